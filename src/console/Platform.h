@@ -1,0 +1,15 @@
+#pragma once
+
+// The console platform the game draws and reads keys through: the Windows console functions and
+// the runtime's console routines, which on POSIX terminals this project's own layer provides.
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <conio.h>
+#include <windows.h>
+#else
+#include "posix/ConsoleApi.h"
+#endif
+
+#include <cstdio>

@@ -1,0 +1,146 @@
+#include "CConsoleHost.h"
+
+#include "CTtyTerminal.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+namespace {
+
+// The smallest screen buffer: the game draws in 77 columns and 25 rows.
+constexpr int minimumColumns = 80;
+constexpr int minimumRows = 25;
+// Bytes taken from the terminal at a time; reading only when no code is waiting keeps a flood
+// of keys in the terminal's own buffer rather than in ours.
+constexpr int readSize = 64;
+
+CConsoleHost* running = nullptr;
+
+}  // namespace
+
+CConsoleHost& CConsoleHost::Instance()
+{
+    if (running == nullptr) {
+        static CTtyTerminal* tty = new CTtyTerminal;
+        Start(*tty);
+        std::atexit(Stop);
+    }
+    return *running;
+}
+
+void CConsoleHost::Start(CTerminalIo& terminal)
+{
+    running = new CConsoleHost(terminal);
+}
+
+void CConsoleHost::Stop()
+{
+    if (running == nullptr)
+        return;
+    running->Present();
+    running->capture.Stop();
+    running->terminal.Restore();
+    delete running;
+    running = nullptr;
+}
+
+CConsoleHost::CConsoleHost(CTerminalIo& terminal)
+    : terminal(terminal),
+      screen(std::max(terminal.Columns(), minimumColumns), std::max(terminal.Rows(), minimumRows)),
+      presenter(Utf8Locale(), TerminalColumns(), TerminalRows())
+{
+    if (terminal.StdoutIsTerminal())
+        capture.Start([](void* host, const char* bytes, std::size_t size) { static_cast<CConsoleHost*>(host)->Write(bytes, size); },
+                      this);
+}
+
+// Whether the terminal shows UTF-8, from the locale variables as the C library reads them; the
+// variables are read directly, so that a UTF-8 locale that is not installed still counts.
+bool CConsoleHost::Utf8Locale()
+{
+    const char* locale = nullptr;
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        locale = std::getenv(name);
+        if (locale != nullptr && *locale != '\0')
+            break;
+    }
+    if (locale == nullptr)
+        return false;
+    const char* codeset = std::strchr(locale, '.');
+    return codeset != nullptr && (strncasecmp(codeset + 1, "UTF-8", 5) == 0 || strncasecmp(codeset + 1, "utf8", 4) == 0);
+}
+
+bool CConsoleHost::KeyWaiting()
+{
+    if (keys.empty() && inputOpen)
+        Pump(0);
+    return !keys.empty();
+}
+
+int CConsoleHost::ReadKey()
+{
+    if (keys.empty() && inputOpen) {
+        Present();
+        terminal.SetSignalKeys(false);  // Ctrl+C, Ctrl+Z and Ctrl+\ are keys while a read waits
+        while (keys.empty() && inputOpen) {
+            const auto deadline = decoder.Deadline();
+            Pump(deadline ? static_cast<int>(std::max(*deadline - terminal.Now(), 0LL)) : -1);
+            if (terminal.TakeRepaint()) {
+                Refit();
+                Present();
+            }
+        }
+        terminal.SetSignalKeys(true);
+    }
+    if (keys.empty())
+        return -1;
+    const int code = keys.front();
+    keys.pop_front();
+    return code;
+}
+
+void CConsoleHost::Sleep(int milliseconds)
+{
+    Present();
+    terminal.Sleep(milliseconds);
+}
+
+// Reads what the terminal has sent (waiting up to timeoutMs) and decodes it; when nothing more
+// came, a pending Esc may have waited long enough to count as a key of its own.
+void CConsoleHost::Pump(int timeoutMs)
+{
+    unsigned char bytes[readSize];
+    const int count = terminal.Read(bytes, readSize, timeoutMs);
+    if (count > 0) {
+        decoder.Feed(bytes, count, terminal.Now(), keys);
+    } else if (count == 0) {
+        decoder.Expire(terminal.Now(), keys);
+    } else {
+        inputOpen = false;
+        decoder.Expire(decoder.Deadline().value_or(0), keys);
+    }
+}
+
+void CConsoleHost::Refit()
+{
+    presenter.Resize(TerminalColumns(), TerminalRows());
+}
+
+int CConsoleHost::TerminalColumns() { return terminal.Columns() > 0 ? terminal.Columns() : minimumColumns; }
+int CConsoleHost::TerminalRows() { return terminal.Rows() > 0 ? terminal.Rows() : minimumRows; }
+
+void CConsoleHost::Present()
+{
+    if (terminal.TakeRepaint())
+        Refit();
+    const std::string& bytes = presenter.Present(screen);
+    if (!bytes.empty())
+        terminal.Write(bytes.data(), bytes.size());
+    std::string exit = presenter.ExitSequence();
+    if (exit != exitSequence) {
+        exitSequence = std::move(exit);
+        terminal.SetExitSequence(exitSequence.data(), exitSequence.size());
+    }
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "CKeyDecoder.h"
+#include "CPresenter.h"
+#include "CScreenBuffer.h"
+#include "CStdoutCapture.h"
+#include "CTerminalIo.h"
+
+#include <deque>
+#include <string>
+
+// The console of a POSIX terminal: the screen buffer the console functions work on, shown on
+// the terminal whenever a person could be looking (before a sleep, before a key read that waits,
+// at the end), and the key codes decoded from what the terminal sends.
+class CConsoleHost {
+public:
+    // The running console; the first call starts it on the process's terminal and arranges for
+    // the terminal to be handed back when the process exits.
+    static CConsoleHost& Instance();
+    // Runs the console on the given terminal until Stop (tests hand in a virtual one).
+    static void Start(CTerminalIo& terminal);
+    // Shows the last screen and hands the terminal back.
+    static void Stop();
+
+    CScreenBuffer& Screen() { return screen; }
+    // Text written at the cursor in the attribute in force, as by the console's own output.
+    void Write(const char* bytes, std::size_t size) { screen.Write(bytes, size); }
+    // Whether a key code is waiting; never waits.
+    bool KeyWaiting();
+    // The next key code, waiting for a key if none is there; -1 when there is no input.
+    int ReadKey();
+    void Sleep(int milliseconds);
+
+private:
+    explicit CConsoleHost(CTerminalIo& terminal);
+    static bool Utf8Locale();
+    int TerminalColumns();
+    int TerminalRows();
+    void Refit();
+    void Present();
+    void Pump(int timeoutMs);
+
+    CTerminalIo& terminal;
+    CScreenBuffer screen;
+    CPresenter presenter;
+    CKeyDecoder decoder;
+    std::deque<int> keys;
+    bool inputOpen = true;
+    std::string exitSequence;
+    CStdoutCapture capture;
+};

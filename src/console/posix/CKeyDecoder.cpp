@@ -1,0 +1,320 @@
+#include "CKeyDecoder.h"
+
+#include "Cp437.h"
+
+namespace {
+
+constexpr unsigned char esc = 0x1B;
+
+// The keys that terminals send as escape sequences.
+enum class EKey { up, down, right, left, home, end, insert, del, pageUp, pageDown,
+                  f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12 };
+
+// The console's codes for a key: a lead code and second codes without and with modifiers.
+struct CKeyCodes {
+    unsigned char lead, plain, shift, ctrl, altLead, alt;
+};
+
+constexpr CKeyCodes keyCodes[] = {
+    {224, 72, 72, 141, 0, 152},   // up
+    {224, 80, 80, 145, 0, 160},   // down
+    {224, 77, 77, 116, 0, 157},   // right
+    {224, 75, 75, 115, 0, 155},   // left
+    {224, 71, 71, 119, 0, 151},   // home
+    {224, 79, 79, 117, 0, 159},   // end
+    {224, 82, 82, 146, 0, 162},   // insert
+    {224, 83, 83, 147, 0, 163},   // delete
+    {224, 73, 73, 132, 0, 153},   // page up
+    {224, 81, 81, 118, 0, 161},   // page down
+    {0, 59, 84, 94, 0, 104},      // F1
+    {0, 60, 85, 95, 0, 105},
+    {0, 61, 86, 96, 0, 106},
+    {0, 62, 87, 97, 0, 107},
+    {0, 63, 88, 98, 0, 108},
+    {0, 64, 89, 99, 0, 109},
+    {0, 65, 90, 100, 0, 110},
+    {0, 66, 91, 101, 0, 111},
+    {0, 67, 92, 102, 0, 112},
+    {0, 68, 93, 103, 0, 113},     // F10
+    {224, 133, 135, 137, 224, 139},  // F11
+    {224, 134, 136, 138, 224, 140},  // F12
+};
+
+// Modifier bits as terminals encode them in a parameter: the parameter is 1 + these bits.
+constexpr int shiftBit = 1, altBit = 2, ctrlBit = 4, metaBit = 8;
+
+// One escape sequence: CSI ('[') or SS3 ('O'), the number before the final byte (0 for none or 1),
+// the final byte, the key, and modifiers that the final byte itself implies (rxvt's forms).
+struct CSequence {
+    char introducer;
+    int number;
+    unsigned char final;
+    EKey key;
+    int modifiers;
+};
+
+// The sequences of xterm in normal and application cursor mode, the VT220 editing keys, rxvt
+// and the Linux console; modifiers come as a second parameter ("ESC [ 1 ; 5 A" is Ctrl+Up).
+constexpr CSequence sequences[] = {
+    {'[', 0, 'A', EKey::up, 0}, {'[', 0, 'B', EKey::down, 0},
+    {'[', 0, 'C', EKey::right, 0}, {'[', 0, 'D', EKey::left, 0},
+    {'[', 0, 'H', EKey::home, 0}, {'[', 0, 'F', EKey::end, 0},
+    {'[', 0, 'P', EKey::f1, 0}, {'[', 0, 'Q', EKey::f2, 0},
+    {'[', 0, 'R', EKey::f3, 0}, {'[', 0, 'S', EKey::f4, 0},
+    {'O', 0, 'A', EKey::up, 0}, {'O', 0, 'B', EKey::down, 0},
+    {'O', 0, 'C', EKey::right, 0}, {'O', 0, 'D', EKey::left, 0},
+    {'O', 0, 'H', EKey::home, 0}, {'O', 0, 'F', EKey::end, 0},
+    {'O', 0, 'P', EKey::f1, 0}, {'O', 0, 'Q', EKey::f2, 0},
+    {'O', 0, 'R', EKey::f3, 0}, {'O', 0, 'S', EKey::f4, 0},
+    {'[', 0, 'a', EKey::up, shiftBit}, {'[', 0, 'b', EKey::down, shiftBit},
+    {'[', 0, 'c', EKey::right, shiftBit}, {'[', 0, 'd', EKey::left, shiftBit},
+    {'O', 0, 'a', EKey::up, ctrlBit}, {'O', 0, 'b', EKey::down, ctrlBit},
+    {'O', 0, 'c', EKey::right, ctrlBit}, {'O', 0, 'd', EKey::left, ctrlBit},
+    {'[', 1, '~', EKey::home, 0}, {'[', 2, '~', EKey::insert, 0},
+    {'[', 3, '~', EKey::del, 0}, {'[', 4, '~', EKey::end, 0},
+    {'[', 5, '~', EKey::pageUp, 0}, {'[', 6, '~', EKey::pageDown, 0},
+    {'[', 7, '~', EKey::home, 0}, {'[', 8, '~', EKey::end, 0},
+    {'[', 11, '~', EKey::f1, 0}, {'[', 12, '~', EKey::f2, 0},
+    {'[', 13, '~', EKey::f3, 0}, {'[', 14, '~', EKey::f4, 0},
+    {'[', 15, '~', EKey::f5, 0}, {'[', 17, '~', EKey::f6, 0},
+    {'[', 18, '~', EKey::f7, 0}, {'[', 19, '~', EKey::f8, 0},
+    {'[', 20, '~', EKey::f9, 0}, {'[', 21, '~', EKey::f10, 0},
+    {'[', 23, '~', EKey::f11, 0}, {'[', 24, '~', EKey::f12, 0},
+};
+
+// rxvt ends the numbered keys with '$', '^' or '@' instead of '~' to give Shift, Ctrl or both.
+struct CModifiedFinal {
+    unsigned char final;
+    int modifiers;
+};
+constexpr CModifiedFinal modifiedFinals[] = {
+    {'~', 0}, {'$', shiftBit}, {'^', ctrlBit}, {'@', ctrlBit | shiftBit},
+};
+
+// The Linux console's F1 to F5: "ESC [ [" and a letter.
+constexpr EKey linuxFunctionKeys[] = {EKey::f1, EKey::f2, EKey::f3, EKey::f4, EKey::f5};
+
+// The numeric keypad in application mode sends SS3 and a letter for the character of its key.
+struct CKeypadKey {
+    unsigned char final;
+    char code;
+};
+constexpr CKeypadKey keypadKeys[] = {
+    {'M', '\r'}, {'X', '='}, {'j', '*'}, {'k', '+'}, {'l', ','}, {'m', '-'}, {'n', '.'},
+    {'o', '/'}, {'p', '0'}, {'q', '1'}, {'r', '2'}, {'s', '3'}, {'t', '4'}, {'u', '5'},
+    {'v', '6'}, {'w', '7'}, {'x', '8'}, {'y', '9'},
+};
+
+void PushKey(EKey key, int modifiers, std::deque<int>& codes)
+{
+    const CKeyCodes& keyOf = keyCodes[static_cast<int>(key)];
+    if (modifiers & (altBit | metaBit)) {
+        codes.push_back(keyOf.altLead);
+        codes.push_back(keyOf.alt);
+    } else {
+        codes.push_back(keyOf.lead);
+        codes.push_back(modifiers & ctrlBit ? keyOf.ctrl : modifiers & shiftBit ? keyOf.shift : keyOf.plain);
+    }
+}
+
+}  // namespace
+
+void CKeyDecoder::Feed(const unsigned char* bytes, int size, long long now, std::deque<int>& codes)
+{
+    for (int i = 0; i < size; ++i)
+        FeedByte(bytes[i], codes);
+    lastByteAt = now;
+}
+
+void CKeyDecoder::Expire(long long now, std::deque<int>& codes)
+{
+    if (state == EState::ground || now - lastByteAt < escapeTimeoutMs)
+        return;
+    // Only Esc pressed alone (or twice) gives codes; a cut-off sequence or character is dropped.
+    if (state == EState::escape)
+        codes.insert(codes.end(), escapes, 27);
+    Reset();
+}
+
+std::optional<long long> CKeyDecoder::Deadline() const
+{
+    if (state == EState::ground)
+        return std::nullopt;
+    return lastByteAt + escapeTimeoutMs;
+}
+
+void CKeyDecoder::Reset()
+{
+    state = EState::ground;
+    escapes = 0;
+    dropCharacter = false;
+}
+
+void CKeyDecoder::FeedByte(unsigned char byte, std::deque<int>& codes)
+{
+    switch (state) {
+    case EState::ground:
+        Ground(byte, codes);
+        return;
+    case EState::escape:
+        Escape(byte, codes);
+        return;
+    case EState::csi:
+    case EState::ss3:
+        Sequence(byte, codes);
+        return;
+    case EState::linuxFunction:
+        if (byte >= 'A' && byte <= 'E')
+            PushKey(linuxFunctionKeys[byte - 'A'], escapes > 1 ? altBit : 0, codes);
+        Reset();
+        return;
+    case EState::utf8:
+        Utf8(byte, codes);
+        return;
+    }
+}
+
+void CKeyDecoder::Ground(unsigned char byte, std::deque<int>& codes)
+{
+    if (byte == esc) {
+        state = EState::escape;
+        escapes = 1;
+    } else if (byte == 0x00) {
+        codes.push_back(0);  // Ctrl+@ (or Ctrl+Space): the console gives 0 and 3
+        codes.push_back(3);
+    } else if (byte == 0x7F) {
+        codes.push_back(8);  // Backspace
+    } else if (byte < 0x80) {
+        codes.push_back(byte);
+    } else {
+        Utf8(byte, codes);
+    }
+}
+
+void CKeyDecoder::Escape(unsigned char byte, std::deque<int>& codes)
+{
+    if (byte == esc) {
+        escapes = 2;  // an ESC before an escape sequence is Alt; more than two are one Alt too
+    } else if (byte == '[' || byte == 'O') {
+        state = byte == '[' ? EState::csi : EState::ss3;
+        params[0] = params[1] = 0;
+        paramCount = 0;
+        sequenceBytes = 0;
+        privateSequence = false;
+    } else {
+        // Alt with a character key: the console has no code for it that the terminal could
+        // tell apart, so the key is dropped whole, never read as Esc followed by a letter.
+        Reset();
+        if (byte >= 0x80) {
+            Utf8(byte, codes);
+            dropCharacter = state == EState::utf8;
+        }
+    }
+}
+
+void CKeyDecoder::Sequence(unsigned char byte, std::deque<int>& codes)
+{
+    const bool csi = state == EState::csi;
+    if (csi && byte == '[' && sequenceBytes == 0) {
+        state = EState::linuxFunction;
+        return;
+    }
+    ++sequenceBytes;
+    if (Parameter(byte))
+        return;
+    if ((byte >= 0x40 && byte <= 0x7E) || (csi && byte == '$')) {
+        FinishSequence(csi ? '[' : 'O', byte, codes);
+        Reset();
+        return;
+    }
+    // A byte that cannot be part of the sequence ends it unread and starts the next key.
+    Reset();
+    Ground(byte, codes);
+}
+
+bool CKeyDecoder::Parameter(unsigned char byte)
+{
+    if (byte >= '0' && byte <= '9') {
+        int& param = params[paramCount < 2 ? paramCount : 1];
+        if (paramCount < 2 && param < 10000)
+            param = param * 10 + (byte - '0');
+        return true;
+    }
+    if (byte == ';' || byte == ':') {
+        ++paramCount;
+        return true;
+    }
+    if ((byte >= '<' && byte <= '?') || (byte >= 0x20 && byte <= 0x2F && byte != '$')) {
+        privateSequence = true;  // mouse reports, terminal replies: no key
+        return true;
+    }
+    return false;
+}
+
+void CKeyDecoder::FinishSequence(char introducer, unsigned char final, std::deque<int>& codes)
+{
+    if (privateSequence)
+        return;
+    const int count = paramCount + 1;
+    int modifiers = escapes > 1 ? altBit : 0;
+    int number = params[0];
+    int modifierParam = count >= 2 ? params[1] : 0;
+    if (introducer == 'O' && count == 1) {
+        modifierParam = number;  // "ESC O 5 A": some terminals put the modifier first
+        number = 0;
+    }
+    if (modifierParam > 1)
+        modifiers |= modifierParam - 1;
+
+    for (const CModifiedFinal& modified : modifiedFinals)
+        if (introducer == '[' && final == modified.final) {
+            final = '~';
+            modifiers |= modified.modifiers;
+        }
+    if (final != '~' && number == 1)
+        number = 0;  // "ESC [ 1 ; 5 A" carries the 1 only to place the modifier
+
+    for (const CSequence& sequence : sequences)
+        if (sequence.introducer == introducer && sequence.number == number && sequence.final == final) {
+            PushKey(sequence.key, modifiers | sequence.modifiers, codes);
+            return;
+        }
+    if (introducer == 'O' && number == 0 && !(modifiers & (altBit | metaBit)))
+        for (const CKeypadKey& keypad : keypadKeys)
+            if (keypad.final == final) {
+                codes.push_back(keypad.code);
+                return;
+            }
+}
+
+void CKeyDecoder::Utf8(unsigned char byte, std::deque<int>& codes)
+{
+    if (state == EState::utf8) {
+        if ((byte & 0xC0) != 0x80) {
+            Reset();  // the character was cut off: drop it and read this byte afresh
+            FeedByte(byte, codes);
+            return;
+        }
+        character = character << 6 | (byte & 0x3F);
+        if (--continuationsLeft > 0)
+            return;
+        const bool valid = character >= smallestForLength && character <= 0x10FFFF &&
+                           (character < 0xD800 || character > 0xDFFF);
+        const int glyph = valid && !dropCharacter ? UnicodeToCp437(character) : -1;
+        if (glyph >= 0)
+            codes.push_back(glyph);
+        Reset();
+        return;
+    }
+    struct CLead { unsigned char mask, value; int continuations; char32_t smallest; };
+    static constexpr CLead leads[] = {{0xE0, 0xC0, 1, 0x80}, {0xF0, 0xE0, 2, 0x800}, {0xF8, 0xF0, 3, 0x10000}};
+    for (const CLead& lead : leads)
+        if ((byte & lead.mask) == lead.value) {
+            state = EState::utf8;
+            character = byte & static_cast<unsigned char>(~lead.mask);
+            continuationsLeft = lead.continuations;
+            smallestForLength = lead.smallest;
+            return;
+        }
+    // A stray continuation byte or an invalid lead: no character.
+}

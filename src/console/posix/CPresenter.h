@@ -1,0 +1,71 @@
+#pragma once
+
+#include "CScreenBuffer.h"
+
+#include <string>
+#include <vector>
+
+// Brings a terminal's screen to the state of a screen buffer in as few bytes as it can: only
+// cells that changed since the terminal last showed them, the shortest cursor moves, colour
+// changes only where the colour changes, and blank cells in their cheapest form. It does no
+// I/O: it returns the bytes to write.
+class CPresenter {
+public:
+    // `utf8`: the terminal shows UTF-8; otherwise glyphs are drawn as ASCII look-alikes.
+    CPresenter(bool utf8, int columns, int rows);
+
+    // The terminal's new size; what it shows is then unknown, so the next presentation
+    // clears it and draws every cell again.
+    void Resize(int columns, int rows);
+    // The terminal's content was lost (the process was suspended, say): repaint next time.
+    void Invalidate() { repaint = true; }
+
+    // The bytes that bring the terminal to the buffer's state, for the cells that fit on
+    // both; the terminal's cursor is left at the buffer's cursor.
+    const std::string& Present(const CScreenBuffer& buffer);
+
+    // The bytes that hand the terminal back: colours reset and the cursor at the start of the
+    // row below the last one drawn, so that what comes next does not cover the screen.
+    std::string ExitSequence() const;
+
+private:
+    // What one terminal cell shows; every blank cell is a space, whatever its foreground.
+    struct CShown {
+        unsigned char glyph = ' ';
+        unsigned char foreground = 0;
+        unsigned char background = 0;
+        bool blank = false;
+        bool known = false;  // false: whatever was there before the game
+        bool operator==(const CShown&) const = default;
+    };
+
+    CShown Shown(const CCell& cell) const;
+    CShown& ScreenAt(int x, int y) { return screen[static_cast<std::size_t>(y * columns + x)]; }
+    const CShown& ScreenAt(int x, int y) const { return screen[static_cast<std::size_t>(y * columns + x)]; }
+    void Fit(const CScreenBuffer& buffer);
+    int BlankBackgroundOfMost(const CScreenBuffer& buffer, bool changedOnly) const;
+    void Clear(int background);
+    void PresentRow(const CScreenBuffer& buffer, int y);
+    int BlankRunEnd(const CScreenBuffer& buffer, int x, int y, int background) const;
+    void Erase(int x, int y, int count, int background);
+    void Draw(int x, int y, const CShown& shown);
+    void MoveTo(int x, int y);
+    void SetColours(const CShown& shown);
+    void AppendGlyph(std::string& bytes, unsigned char glyph) const;
+
+    bool utf8;
+    int terminalColumns;
+    int terminalRows;
+    int columns = 0;  // the part of the buffer that fits on the terminal
+    int rows = 0;
+    std::vector<CShown> screen;       // what the terminal shows
+    std::vector<CCell> presented;     // the buffer as last presented, to skip unchanged rows
+    std::vector<bool> rowPresented;
+    bool repaint = false;
+    int cursorX = -1;                 // -1: unknown
+    int cursorY = -1;
+    int foreground = -1;              // -1: unknown
+    int background = -1;
+    bool attributesReset = false;     // bold, underline and the like are known to be off
+    std::string out;
+};

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// One cell of the console's screen: a code page 437 byte and the attribute it is shown in.
+struct CCell {
+    unsigned char glyph = ' ';
+    bool written = false;  // false: the cell still shows what the terminal showed before
+    std::uint16_t attribute = 0x07;
+
+    bool operator==(const CCell&) const = default;
+};
+
+// The console's screen buffer: cells, a cursor and the attribute in force, as the console
+// functions see them. Writes land at the cursor in the attribute in force and move the cursor.
+class CScreenBuffer {
+public:
+    CScreenBuffer(int width, int height);
+
+    int Width() const { return width; }
+    int Height() const { return height; }
+    int CursorX() const { return cursorX; }
+    int CursorY() const { return cursorY; }
+    std::uint16_t Attribute() const { return attribute; }
+    const CCell& At(int x, int y) const { return cells[static_cast<std::size_t>(y * width + x)]; }
+
+    // False, and the cursor stays, where the cell is outside the buffer.
+    bool MoveCursor(int x, int y);
+    void SetAttribute(std::uint16_t value) { attribute = value; }
+
+    // Writes text at the cursor: each byte a glyph, except that CR, LF, BS, TAB and BEL act as
+    // a console's processed output does. Past the last column the cursor wraps to the next row,
+    // and past the last row the buffer scrolls up.
+    void Write(const char* text, std::size_t size);
+
+    // Fill `count` cells from (x, y) onwards, row after row, without moving the cursor; they
+    // return how many cells were filled (none where the start is outside the buffer).
+    std::size_t FillGlyph(unsigned char glyph, std::size_t count, int x, int y);
+    std::size_t FillAttribute(std::uint16_t value, std::size_t count, int x, int y);
+
+private:
+    void Put(unsigned char glyph);
+    void NewLine();
+    CCell& Cell(int x, int y) { return cells[static_cast<std::size_t>(y * width + x)]; }
+    std::size_t CellsFrom(std::size_t count, int x, int y) const;
+
+    int width;
+    int height;
+    int cursorX = 0;
+    int cursorY = 0;
+    std::uint16_t attribute = 0x07;
+    std::vector<CCell> cells;
+};

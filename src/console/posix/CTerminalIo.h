@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+
+// The terminal as the console host reaches it: bytes in, bytes out, a clock and the terminal's
+// size. The process's own terminal is CTtyTerminal; tests hand in a virtual terminal that runs
+// on virtual time.
+class CTerminalIo {
+public:
+    virtual ~CTerminalIo() = default;
+
+    // Waits up to `timeoutMs` (-1: as long as it takes) for input and reads what is there.
+    // Returns the count of bytes read; 0 when none came in time or a signal cut the wait
+    // short; -1 when there is no input to read, now or ever.
+    virtual int Read(unsigned char* bytes, int size, int timeoutMs) = 0;
+    // Writes all the bytes, in one piece that no signal cuts into.
+    virtual void Write(const char* bytes, std::size_t size) = 0;
+    // Milliseconds from an arbitrary start, never going back.
+    virtual long long Now() = 0;
+    virtual void Sleep(int milliseconds) = 0;
+
+    // The terminal's size in cells; 0 where it cannot tell.
+    virtual int Columns() = 0;
+    virtual int Rows() = 0;
+    // True, once, after the terminal may have lost what it showed: it was resized, or the
+    // process was suspended and resumed.
+    virtual bool TakeRepaint() = 0;
+
+    // Whether Ctrl+C, Ctrl+Z and Ctrl+\ raise their signals (true) or reach Read as bytes.
+    virtual void SetSignalKeys(bool on) = 0;
+    // Whether the process's standard output is this terminal.
+    virtual bool StdoutIsTerminal() = 0;
+    // The bytes that hand the screen back on the way out (on any way out, signals included).
+    virtual void SetExitSequence(const char* bytes, std::size_t size) = 0;
+    // Hands the terminal back as it was found: the exit sequence, then its modes.
+    virtual void Restore() = 0;
+};

@@ -1,0 +1,103 @@
+#include "ConsoleApi.h"
+
+#include "CConsoleHost.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// The handle of the console's screen buffer, the only one there is.
+char consoleObject;
+HANDLE const consoleHandle = &consoleObject;
+
+bool IsConsole(HANDLE handle) { return handle == consoleHandle; }
+
+CScreenBuffer& Screen() { return CConsoleHost::Instance().Screen(); }
+
+}  // namespace
+
+HANDLE GetStdHandle(DWORD which)
+{
+    return which == STD_OUTPUT_HANDLE ? consoleHandle : nullptr;
+}
+
+BOOL SetConsoleCursorPosition(HANDLE console, COORD position)
+{
+    return IsConsole(console) && Screen().MoveCursor(position.X, position.Y);
+}
+
+BOOL SetConsoleTextAttribute(HANDLE console, WORD attribute)
+{
+    if (!IsConsole(console))
+        return 0;
+    Screen().SetAttribute(attribute);
+    return 1;
+}
+
+BOOL GetConsoleScreenBufferInfo(HANDLE console, CONSOLE_SCREEN_BUFFER_INFO* info)
+{
+    if (!IsConsole(console) || info == nullptr)
+        return 0;
+    const CScreenBuffer& screen = Screen();
+    info->dwSize = {static_cast<SHORT>(screen.Width()), static_cast<SHORT>(screen.Height())};
+    info->dwCursorPosition = {static_cast<SHORT>(screen.CursorX()), static_cast<SHORT>(screen.CursorY())};
+    info->wAttributes = screen.Attribute();
+    return 1;
+}
+
+BOOL FillConsoleOutputCharacterA(HANDLE console, char glyph, DWORD count, COORD start, DWORD* written)
+{
+    if (!IsConsole(console))
+        return 0;
+    const auto filled = Screen().FillGlyph(static_cast<unsigned char>(glyph), count, start.X, start.Y);
+    if (written != nullptr)
+        *written = static_cast<DWORD>(filled);
+    return filled > 0 || count == 0;
+}
+
+BOOL FillConsoleOutputAttribute(HANDLE console, WORD attribute, DWORD count, COORD start, DWORD* written)
+{
+    if (!IsConsole(console))
+        return 0;
+    const auto filled = Screen().FillAttribute(attribute, count, start.X, start.Y);
+    if (written != nullptr)
+        *written = static_cast<DWORD>(filled);
+    return filled > 0 || count == 0;
+}
+
+void Sleep(DWORD milliseconds)
+{
+    CConsoleHost::Instance().Sleep(static_cast<int>(milliseconds));
+}
+
+int _kbhit()
+{
+    return CConsoleHost::Instance().KeyWaiting() ? 1 : 0;
+}
+
+int _getch()
+{
+    return CConsoleHost::Instance().ReadKey();
+}
+
+int _cprintf(const char* format, ...)
+{
+    va_list values;
+    va_start(values, format);
+    va_list again;
+    va_copy(again, values);
+    char text[256];
+    const int size = std::vsnprintf(text, sizeof text, format, values);
+    va_end(values);
+    if (size >= 0 && static_cast<std::size_t>(size) < sizeof text) {
+        CConsoleHost::Instance().Write(text, static_cast<std::size_t>(size));
+    } else if (size >= 0) {
+        std::string longer(static_cast<std::size_t>(size) + 1, '\0');
+        std::vsnprintf(longer.data(), longer.size(), format, again);
+        CConsoleHost::Instance().Write(longer.data(), static_cast<std::size_t>(size));
+    }
+    va_end(again);
+    return size;
+}
