@@ -1,0 +1,161 @@
+#include "CTmux.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <unistd.h>
+
+std::string RunCommand(const std::string& command)
+{
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return output;
+    std::array<char, 4096> chunk;
+    std::size_t count;
+    while ((count = fread(chunk.data(), 1, chunk.size(), pipe)) > 0)
+        output.append(chunk.data(), count);
+    pclose(pipe);
+    return output;
+}
+
+std::string ShellQuote(const std::string& text)
+{
+    std::string quoted = "'";
+    for (const char c : text) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
+    return quoted + "'";
+}
+
+bool CTmux::Available() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
+
+CTmux::CTmux(const std::string& command, int columns, int rows)
+{
+    static std::atomic<int> count{0};
+    name = "paddle-test-" + std::to_string(getpid()) + "-" + std::to_string(count++);
+    // tmux waits half a second after a lone Esc unless told otherwise; the game decides itself.
+    Tmux("-f /dev/null new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " " +
+         ShellQuote(command) + " \\; set -s escape-time 0 \\; set -g remain-on-exit on");
+}
+
+CTmux::~CTmux() { Tmux("kill-server"); }
+
+std::string CTmux::Tmux(const std::string& arguments)
+{
+    return RunCommand("tmux -L " + name + " " + arguments + " 2>/dev/null");
+}
+
+void CTmux::SendKeys(const std::vector<std::string>& keys)
+{
+    for (const std::string& key : keys)
+        Tmux("send-keys " + ShellQuote(key));
+}
+
+void CTmux::SendHex(const std::string& hex) { Tmux("send-keys -H " + hex); }
+
+void CTmux::Resize(int columns, int rows)
+{
+    Tmux("resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+}
+
+std::vector<std::string> CTmux::Text()
+{
+    std::vector<std::string> rows;
+    const std::string text = Tmux("capture-pane -p -N");
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        rows.push_back(text.substr(start, end - start));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return rows;
+}
+
+bool CTmux::Running() { return Tmux("display -p '#{pane_dead}'").rfind("0", 0) == 0; }
+
+bool CTmux::WaitFor(const std::function<bool(const std::vector<std::string>&)>& condition, std::chrono::milliseconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (true) {
+        if (condition(Text()))
+            return true;
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+namespace {
+
+// Applies the SGR parameters tmux writes in a capture to the colours in force.
+void ApplySgr(const std::string& params, int& foreground, int& background)
+{
+    std::vector<int> codes;
+    std::size_t start = 0;
+    while (start <= params.size()) {
+        const std::size_t end = std::min(params.find(';', start), params.size());
+        codes.push_back(end > start ? std::stoi(params.substr(start, end - start)) : 0);
+        start = end + 1;
+    }
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        const int code = codes[i];
+        if (code == 0) {
+            foreground = background = -1;
+        } else if (code >= 30 && code <= 37) {
+            foreground = code - 30;
+        } else if (code >= 90 && code <= 97) {
+            foreground = code - 90 + 8;
+        } else if (code >= 40 && code <= 47) {
+            background = code - 40;
+        } else if (code >= 100 && code <= 107) {
+            background = code - 100 + 8;
+        } else if (code == 39) {
+            foreground = -1;
+        } else if (code == 49) {
+            background = -1;
+        } else if ((code == 38 || code == 48) && i + 2 < codes.size() && codes[i + 1] == 5) {
+            (code == 38 ? foreground : background) = codes[i + 2];
+            i += 2;
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<std::vector<CTmux::CCell>> CTmux::Cells()
+{
+    std::vector<std::vector<CCell>> rows(1);
+    const std::string text = Tmux("capture-pane -p -e -N");
+    int foreground = -1;
+    int background = -1;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte == 0x1B && i + 1 < text.size() && text[i + 1] == '[') {
+            const std::size_t end = text.find_first_of("ABCDEFGHJKSTfmnsu", i + 2);
+            if (end == std::string::npos)
+                break;
+            if (text[end] == 'm')
+                ApplySgr(text.substr(i + 2, end - i - 2), foreground, background);
+            i = end + 1;
+        } else if (byte == '\n') {
+            rows.emplace_back();
+            ++i;
+        } else {
+            const std::size_t length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+            rows.back().push_back(CCell{text.substr(i, length), foreground, background});
+            i += length;
+        }
+    }
+    if (rows.back().empty())
+        rows.pop_back();
+    return rows;
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "CVtScreen.h"
+#include "console/posix/CTerminalIo.h"
+
+#include <cstddef>
+#include <deque>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// A terminal for tests, on virtual time: key bytes become readable at scripted times, reads and
+// sleeps advance the clock instead of waiting, and what is written lands on a CVtScreen. At each
+// sleep it records the screen as a person would see it during that sleep.
+class CVirtualTerminal final : public CTerminalIo {
+public:
+    // Thrown from a read that would wait for input the script never sends, and from the sleep
+    // after the last frame allowed.
+    struct CScriptEnded : std::runtime_error {
+        using std::runtime_error::runtime_error;
+    };
+
+    struct CFrame {
+        long long at;             // virtual time the sleep started
+        CVtScreen screen;         // what the terminal showed during it
+        std::string bytes;        // written since the previous frame
+        int writes;               // write calls since the previous frame
+        int mismatches;           // cells where the terminal differs from the console's buffer
+    };
+
+    explicit CVirtualTerminal(int columns = 80, int rows = 25, char32_t prior = U'.');
+
+    // The bytes become readable at virtual time `at` (ms).
+    void Type(long long at, std::string bytes);
+    // From `at` on, reads fail: the input has gone.
+    void EndInput(long long at);
+    // Reads fail from the start: there is no terminal to read keys from.
+    void NoInput() { EndInput(0); }
+    void SetStdoutIsTerminal(bool isTerminal) { stdoutIsTerminal = isTerminal; }
+    void SetMaxFrames(int frames) { maxFrames = frames; }
+    // The console draws ASCII look-alikes (its locale is not UTF-8): compare with those.
+    void SetAsciiGlyphs(bool ascii) { asciiGlyphs = ascii; }
+    // The terminal changes size (its content is kept where it fits) and reports a repaint.
+    void Resize(int columns, int rows);
+
+    const CVtScreen& Screen() const { return screen; }
+    const std::vector<CFrame>& Frames() const { return frames; }
+    const std::string& Output() const { return output; }
+    bool Restored() const { return restored; }
+    bool SignalKeys() const { return signalKeys; }
+    // The signal-key setting in force during each read that had to wait.
+    const std::vector<bool>& SignalKeysWhileWaiting() const { return signalKeysWhileWaiting; }
+
+    int Read(unsigned char* bytes, int size, int timeoutMs) override;
+    void Write(const char* bytes, std::size_t size) override;
+    long long Now() override { return now; }
+    void Sleep(int milliseconds) override;
+    int Columns() override { return screen.Columns(); }
+    int Rows() override { return screen.Rows(); }
+    bool TakeRepaint() override;
+    void SetSignalKeys(bool on) override { signalKeys = on; }
+    bool StdoutIsTerminal() override { return stdoutIsTerminal; }
+    void SetExitSequence(const char* bytes, std::size_t size) override { exitSequence.assign(bytes, size); }
+    void Restore() override;
+
+private:
+    struct CInput {
+        long long at;
+        std::string bytes;
+    };
+
+    int Deliver(unsigned char* bytes, int size);
+    int CountMismatches() const;
+
+    CVtScreen screen;
+    std::deque<CInput> input;  // in time order
+    long long inputEndsAt = -1;
+    long long now = 0;
+    std::string output;
+    std::string frameBytes;
+    int frameWrites = 0;
+    std::vector<CFrame> frames;
+    int maxFrames = 2000;
+    bool stdoutIsTerminal = true;
+    bool asciiGlyphs = false;
+    bool signalKeys = true;
+    bool repaint = false;
+    bool restored = false;
+    std::string exitSequence;
+    std::vector<bool> signalKeysWhileWaiting;
+};

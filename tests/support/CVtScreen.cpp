@@ -1,0 +1,234 @@
+#include "CVtScreen.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+std::string Utf8(char32_t c)
+{
+    std::string bytes;
+    if (c < 0x80) {
+        bytes += static_cast<char>(c);
+    } else if (c < 0x800) {
+        bytes += static_cast<char>(0xC0 | c >> 6);
+        bytes += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        bytes += static_cast<char>(0xE0 | c >> 12);
+        bytes += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        bytes += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        bytes += static_cast<char>(0xF0 | c >> 18);
+        bytes += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+        bytes += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        bytes += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return bytes;
+}
+
+CVtScreen::CVtScreen(int columns, int rows, char32_t prior)
+    : columns(columns), rows(rows), cells(static_cast<std::size_t>(columns * rows), CCell{prior, -1, -1, false})
+{
+}
+
+CVtScreen::CVtScreen(const CVtScreen& from, int columns, int rows) : CVtScreen(columns, rows)
+{
+    for (int y = 0; y < std::min(rows, from.rows); ++y)
+        for (int x = 0; x < std::min(columns, from.columns); ++x)
+            Cell(x, y) = from.At(x, y);
+    cursorX = std::min(from.cursorX, columns - 1);
+    cursorY = std::min(from.cursorY, rows - 1);
+    autoWrap = from.autoWrap;
+    foreground = from.foreground;
+    background = from.background;
+}
+
+std::string CVtScreen::Row(int y) const { return Text(0, y, columns); }
+
+std::string CVtScreen::Text(int x, int y, int length) const
+{
+    std::string text;
+    for (int i = x; i < x + length && i < columns; ++i)
+        text += Utf8(At(i, y).character);
+    return text;
+}
+
+void CVtScreen::Feed(std::string_view bytes)
+{
+    for (const char byte : bytes) {
+        const auto b = static_cast<unsigned char>(byte);
+        if (!sequence.empty()) {
+            sequence += static_cast<char>(b);
+            if (sequence.size() == 2 && b != '[') {
+                unknown.push_back(sequence);
+                sequence.clear();
+            } else if (sequence.size() > 2 && b >= 0x40 && b <= 0x7E) {
+                const bool privateMode = sequence[2] == '?';
+                Control(static_cast<char>(b), sequence.substr(privateMode ? 3 : 2, sequence.size() - (privateMode ? 4 : 3)),
+                        privateMode);
+                sequence.clear();
+            }
+            continue;
+        }
+        if (continuations > 0) {
+            character = character << 6 | (b & 0x3F);
+            if (--continuations == 0)
+                Print(character);
+            continue;
+        }
+        switch (b) {
+        case 0x1B:
+            sequence.assign(1, static_cast<char>(0x1B));
+            break;
+        case '\r':
+            cursorX = 0;
+            pendingWrap = false;
+            break;
+        case '\n':
+            LineFeed();
+            break;
+        case '\b':
+            cursorX = std::max(cursorX - 1, 0);
+            pendingWrap = false;
+            break;
+        default:
+            if (b < 0x20 || b == 0x7F) {
+                unknown.push_back(std::string(1, static_cast<char>(b)));
+            } else if (b < 0x80) {
+                Print(b);
+            } else if ((b & 0xE0) == 0xC0) {
+                character = b & 0x1F;
+                continuations = 1;
+            } else if ((b & 0xF0) == 0xE0) {
+                character = b & 0x0F;
+                continuations = 2;
+            } else {
+                character = b & 0x07;
+                continuations = 3;
+            }
+        }
+    }
+}
+
+void CVtScreen::Print(char32_t c)
+{
+    if (pendingWrap) {
+        cursorX = 0;
+        LineFeed();
+    }
+    Cell(cursorX, cursorY) = CCell{c, foreground, background, true};
+    if (cursorX + 1 < columns)
+        ++cursorX;
+    else if (autoWrap)
+        pendingWrap = true;
+}
+
+void CVtScreen::LineFeed()
+{
+    pendingWrap = false;
+    if (cursorY + 1 < rows) {
+        ++cursorY;
+        return;
+    }
+    std::copy(cells.begin() + columns, cells.end(), cells.begin());
+    std::fill(cells.end() - columns, cells.end(), CCell{U' ', -1, background, true});
+    ++scrolled;
+}
+
+void CVtScreen::Erase(int x, int y, int count)
+{
+    for (int i = 0; i < count && x + i < columns; ++i)
+        Cell(x + i, y) = CCell{U' ', -1, background, true};
+}
+
+void CVtScreen::Control(char final, const std::string& params, bool privateMode)
+{
+    std::vector<int> numbers;
+    std::size_t start = 0;
+    while (start <= params.size()) {
+        const std::size_t end = std::min(params.find(';', start), params.size());
+        numbers.push_back(end > start ? std::atoi(params.substr(start, end - start).c_str()) : 0);
+        start = end + 1;
+    }
+    auto count = [&](std::size_t i) { return i < numbers.size() && numbers[i] > 0 ? numbers[i] : 1; };
+    if (privateMode) {
+        if ((final == 'l' || final == 'h') && params == "7")
+            autoWrap = final == 'h';
+        else if (!((final == 'l' || final == 'h') && params == "25"))
+            Report("\x1b[?", params, final);
+        return;
+    }
+    pendingWrap = false;
+    switch (final) {
+    case 'H':
+        cursorY = std::min(count(0), rows) - 1;
+        cursorX = std::min(count(1), columns) - 1;
+        break;
+    case 'A':
+        cursorY = std::max(cursorY - count(0), 0);
+        break;
+    case 'B':
+        cursorY = std::min(cursorY + count(0), rows - 1);
+        break;
+    case 'C':
+        cursorX = std::min(cursorX + count(0), columns - 1);
+        break;
+    case 'D':
+        cursorX = std::max(cursorX - count(0), 0);
+        break;
+    case 'X':
+        Erase(cursorX, cursorY, count(0));
+        break;
+    case 'K':
+        if (params.empty() || params == "0")
+            Erase(cursorX, cursorY, columns - cursorX);
+        else
+            Report("\x1b[", params, final);
+        break;
+    case 'J':
+        if (params == "2")
+            for (int y = 0; y < rows; ++y)
+                Erase(0, y, columns);
+        else
+            Report("\x1b[", params, final);
+        break;
+    case 'm':
+        Sgr(params);
+        break;
+    default:
+        Report("\x1b[", params, final);
+    }
+}
+
+void CVtScreen::Report(const char* introducer, const std::string& params, char final)
+{
+    std::string entry = introducer;
+    entry += params;
+    entry += final;
+    unknown.push_back(entry);
+}
+
+void CVtScreen::Sgr(const std::string& params)
+{
+    std::size_t start = 0;
+    while (start <= params.size()) {
+        const std::size_t end = std::min(params.find(';', start), params.size());
+        const int code = end > start ? std::atoi(params.substr(start, end - start).c_str()) : 0;
+        if (code == 0) {
+            foreground = background = -1;
+        } else if (code >= 30 && code <= 37) {
+            foreground = code - 30;
+        } else if (code >= 90 && code <= 97) {
+            foreground = code - 90 + 8;
+        } else if (code >= 40 && code <= 47) {
+            background = code - 40;
+        } else if (code >= 100 && code <= 107) {
+            background = code - 100 + 8;
+        } else if (code == 39) {
+            foreground = -1;
+        } else if (code == 49) {
+            background = -1;
+        } else {
+            Report("\x1b[", params, 'm');
+        }
+        start = end + 1;
+    }
+}
