@@ -2,10 +2,12 @@
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_CONTACT "Seed cc5f7f5c maintainers <maintainers@users.noreply.c-seed-cc5f7f5c.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "ball-and-paddle game for the text console, you against the computer")
-set(CPACK_PACKAGE_DESCRIPTION
-    "A one-player ball-and-paddle game for the terminal. You move a pad up and down the left edge \
-of the court, the computer's pad follows the ball on the right and never misses, and a cheat mode, \
-on from the start, can move your pad for you. Runs in any terminal of 80x25 cells or more.")
+# Lines of at most 80 characters, as the control file wants them.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+       "A one-player ball-and-paddle game for the terminal. You move a pad up and down"
+       "the left edge of the court, the computer's pad follows the ball on the right"
+       "and never misses, and a cheat mode, on from the start, can move your pad for"
+       "you. Runs in any terminal of 80x25 cells or more.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -53,7 +53,7 @@ def ReadCells(lines):
     return screen + [[(" ", DEFAULT_FOREGROUND, DEFAULT_BACKGROUND)] * COLUMNS] * (ROWS - len(screen))
 
 
-def Runs(row, key):
+def SplitRuns(row, key):
     """The row cut into runs of cells that have the same key: (start column, cells)."""
     start = 0
     for x in range(1, len(row) + 1):
@@ -62,12 +62,12 @@ def Runs(row, key):
             start = x
 
 
-def Rect(x, y, width, colour):
+def DrawCells(x, y, width, colour):
     return (f'<rect x="{x * CELL_WIDTH}" y="{y * CELL_HEIGHT}" width="{width * CELL_WIDTH}" '
             f'height="{CELL_HEIGHT}" fill="{PALETTE[colour]}"/>')
 
 
-def Svg(screen):
+def DrawScreen(screen):
     parts = [f'<svg xmlns="http://www.w3.org/2000/svg" width="{COLUMNS * CELL_WIDTH}" '
              f'height="{ROWS * CELL_HEIGHT}" font-family="DejaVu Sans Mono, Consolas, monospace" '
              f'font-size="{FONT_SIZE}">',
@@ -75,10 +75,10 @@ def Svg(screen):
     for y, row in enumerate(screen):
         # A full block shows its foreground over the whole cell: it is drawn as that colour.
         shades = [(c, f, f if c == FULL_BLOCK else b) for c, f, b in row]
-        for x, cells in Runs(shades, lambda cell: cell[2]):
+        for x, cells in SplitRuns(shades, lambda cell: cell[2]):
             if cells[0][2] != DEFAULT_BACKGROUND:
-                parts.append(Rect(x, y, len(cells), cells[0][2]))
-        for x, cells in Runs(shades, lambda cell: (cell[0] in (" ", FULL_BLOCK), cell[1])):
+                parts.append(DrawCells(x, y, len(cells), cells[0][2]))
+        for x, cells in SplitRuns(shades, lambda cell: (cell[0] in (" ", FULL_BLOCK), cell[1])):
             text = "".join(c for c, _, _ in cells)
             if text.strip(" " + FULL_BLOCK):
                 parts.append(f'<text x="{x * CELL_WIDTH}" y="{y * CELL_HEIGHT + FONT_SIZE - 1}" '
@@ -89,4 +89,4 @@ def Svg(screen):
 
 
 if __name__ == "__main__":
-    sys.stdout.write(Svg(ReadCells(sys.stdin.read().split("\n"))))
+    sys.stdout.write(DrawScreen(ReadCells(sys.stdin.read().split("\n"))))
