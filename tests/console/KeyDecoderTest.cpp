@@ -1,1 +1,289 @@
+#include "CTmux.h"
+#include "console/posix/CKeyDecoder.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using CCodes = std::vector<int>;
+
+constexpr long long timeout = CKeyDecoder::escapeTimeoutMs;
+
+struct CKeyCase {
+    const char* name;
+    std::string bytes;
+    CCodes codes;
+};
+
+// What the keys of common terminals send, and the console's codes for them.
+const std::vector<CKeyCase> keyCases = {
+    {"Tab", "\t", {9}},
+    {"Enter", "\r", {13}},
+    {"Space", " ", {32}},
+    {"letter H", "H", {72}},
+    {"letter P", "P", {80}},
+    {"semicolon", ";", {59}},
+    {"Ctrl+C while signals are off", "\x03", {3}},
+    {"Backspace", "\x7f", {8}},
+    {"Ctrl+Space", std::string(1, '\0'), {0, 3}},
+    {"Up, normal cursor mode", "\x1b[A", {224, 72}},
+    {"Down, normal cursor mode", "\x1b[B", {224, 80}},
+    {"Right, normal cursor mode", "\x1b[C", {224, 77}},
+    {"Left, normal cursor mode", "\x1b[D", {224, 75}},
+    {"Up, application cursor mode", "\x1bOA", {224, 72}},
+    {"Down, application cursor mode", "\x1bOB", {224, 80}},
+    {"Left, application cursor mode", "\x1bOD", {224, 75}},
+    {"Shift+Up, xterm", "\x1b[1;2A", {224, 72}},
+    {"Shift+Down, xterm", "\x1b[1;2B", {224, 80}},
+    {"Shift+Up, rxvt", "\x1b[a", {224, 72}},
+    {"Ctrl+Up, xterm", "\x1b[1;5A", {224, 141}},
+    {"Ctrl+Down, xterm", "\x1b[1;5B", {224, 145}},
+    {"Ctrl+Left, xterm", "\x1b[1;5D", {224, 115}},
+    {"Ctrl+Up, rxvt", "\x1bOa", {224, 141}},
+    {"Ctrl+Down, rxvt", "\x1bOb", {224, 145}},
+    {"Alt+Up, xterm", "\x1b[1;3A", {0, 152}},
+    {"Alt+Down, xterm", "\x1b[1;3B", {0, 160}},
+    {"Alt+Up, rxvt", "\x1b\x1b[A", {0, 152}},
+    {"Alt+Down, application mode with meta prefix", "\x1b\x1bOB", {0, 160}},
+    {"Ctrl+Alt+Up: Alt wins", "\x1b[1;7A", {0, 152}},
+    {"F1, xterm", "\x1bOP", {0, 59}},
+    {"F1, vt220 and rxvt", "\x1b[11~", {0, 59}},
+    {"F1, Linux console", "\x1b[[A", {0, 59}},
+    {"F5, Linux console", "\x1b[[E", {0, 63}},
+    {"Shift+F1, xterm", "\x1b[1;2P", {0, 84}},
+    {"Ctrl+F1, rxvt", "\x1b[11^", {0, 94}},
+    {"F4, xterm", "\x1bOS", {0, 62}},
+    {"F5", "\x1b[15~", {0, 63}},
+    {"F10", "\x1b[21~", {0, 68}},
+    {"F12", "\x1b[24~", {224, 134}},
+    {"Home", "\x1b[H", {224, 71}},
+    {"Home, vt220", "\x1b[1~", {224, 71}},
+    {"End, application mode", "\x1bOF", {224, 79}},
+    {"End, vt220", "\x1b[4~", {224, 79}},
+    {"Insert", "\x1b[2~", {224, 82}},
+    {"Shift+Insert, rxvt", "\x1b[2$", {224, 82}},
+    {"Delete", "\x1b[3~", {224, 83}},
+    {"Page Up", "\x1b[5~", {224, 73}},
+    {"Ctrl+Page Up", "\x1b[5;5~", {224, 132}},
+    {"Page Down", "\x1b[6~", {224, 81}},
+    {"keypad Enter, application mode", "\x1bOM", {13}},
+    {"keypad 7, application mode", "\x1bOw", {'7'}},
+    {"e acute, UTF-8", "\xc3\xa9", {0x82}},
+    {"u umlaut, UTF-8", "\xc3\xbc", {0x81}},
+    {"n tilde, UTF-8", "\xc3\xb1", {0xA4}},
+    {"pound sign, UTF-8", "\xc2\xa3", {0x9C}},
+    {"euro sign, not in the code page", "\xe2\x82\xac", {}},
+    {"emoji, not in the code page", "\xf0\x9f\x98\x80", {}},
+    {"overlong slash", "\xc0\xaf", {}},
+    {"stray continuation byte", "\x80", {}},
+    {"bracketed paste start", "\x1b[200~", {}},
+    {"unknown numbered key", "\x1b[99~", {}},
+    {"focus in", "\x1b[I", {}},
+    {"SGR mouse press", "\x1b[<0;10;5M", {}},
+    {"cursor position report", "\x1b[12;40R", {}},
+    {"kitty keyboard protocol", "\x1b[97;5u", {}},
+    {"DEC private reply", "\x1b[?1;2c", {}},
+    {"unknown SS3 key", "\x1bOZ", {}},
+    {"Alt+x as ESC prefix", "\x1bx", {}},
+    {"Alt+e acute as ESC prefix", "\x1b\xc3\xa9", {}},
+    {"Alt+Enter", "\x1b\r", {}},
+};
+
+CCodes Decode(const std::string& bytes, long long at = 0)
+{
+    CKeyDecoder decoder;
+    std::deque<int> codes;
+    decoder.Feed(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()), at, codes);
+    decoder.Expire(at + 10 * timeout, codes);
+    return CCodes(codes.begin(), codes.end());
+}
+
+}  // namespace
+
+TEST(KeyDecoderTest, DecodesEachKey)
+{
+    for (const CKeyCase& key : keyCases)
+        EXPECT_EQ(Decode(key.bytes), key.codes) << key.name;
+}
+
+// A key's bytes may come in any pieces, each up to 25 ms after the one before.
+TEST(KeyDecoderTest, JoinsAKeySplitAtAnyOffset)
+{
+    for (const CKeyCase& key : keyCases)
+        for (std::size_t split = 1; split < key.bytes.size(); ++split) {
+            CKeyDecoder decoder;
+            std::deque<int> codes;
+            const auto* bytes = reinterpret_cast<const unsigned char*>(key.bytes.data());
+            decoder.Feed(bytes, static_cast<int>(split), 0, codes);
+            decoder.Expire(25, codes);
+            decoder.Feed(bytes + split, static_cast<int>(key.bytes.size() - split), 25, codes);
+            decoder.Expire(1000, codes);
+            EXPECT_EQ(CCodes(codes.begin(), codes.end()), key.codes) << key.name << " split at " << split;
+        }
+}
+
+TEST(KeyDecoderTest, JoinsAKeyArrivingByteByByte)
+{
+    for (const CKeyCase& key : keyCases) {
+        CKeyDecoder decoder;
+        std::deque<int> codes;
+        long long now = 0;
+        for (const char byte : key.bytes) {
+            decoder.Expire(now, codes);
+            decoder.Feed(reinterpret_cast<const unsigned char*>(&byte), 1, now, codes);
+            now += 25;
+        }
+        decoder.Expire(now + 1000, codes);
+        EXPECT_EQ(CCodes(codes.begin(), codes.end()), key.codes) << key.name;
+    }
+}
+
+TEST(KeyDecoderTest, KeysInOneReadComeInOrder)
+{
+    std::string bytes;
+    CCodes expected;
+    for (const CKeyCase& key : keyCases) {
+        bytes += key.bytes;
+        expected.insert(expected.end(), key.codes.begin(), key.codes.end());
+    }
+    EXPECT_EQ(Decode(bytes), expected);
+}
+
+// A lone Esc is told from the start of a sequence by time alone.
+TEST(KeyDecoderTest, LoneEscapeCountsOnlyAfterTheTimeout)
+{
+    CKeyDecoder decoder;
+    std::deque<int> codes;
+    const unsigned char esc = 0x1B;
+    decoder.Feed(&esc, 1, 100, codes);
+    EXPECT_EQ(decoder.Deadline(), 100 + timeout);
+    decoder.Expire(100 + timeout - 1, codes);
+    EXPECT_TRUE(codes.empty());
+    decoder.Expire(100 + timeout, codes);
+    EXPECT_EQ(CCodes(codes.begin(), codes.end()), CCodes{27});
+    EXPECT_FALSE(decoder.Deadline().has_value());
+}
+
+TEST(KeyDecoderTest, TimedOutPrefixes)
+{
+    struct CCase {
+        const char* name;
+        std::string bytes;
+        CCodes codes;
+    } cases[] = {
+        {"Esc", "\x1b", {27}},
+        {"Esc pressed twice", "\x1b\x1b", {27, 27}},
+        {"Esc pressed three times", "\x1b\x1b\x1b", {27, 27}},
+        {"cut-off CSI", "\x1b[1;5", {}},
+        {"cut-off SS3", "\x1bO", {}},
+        {"cut-off Linux function key", "\x1b[[", {}},
+        {"cut-off UTF-8", "\xe2\x96", {}},
+        {"Tab, then a lone Esc", "\t\x1b", {9, 27}},
+    };
+    for (const CCase& c : cases)
+        EXPECT_EQ(Decode(c.bytes), c.codes) << c.name;
+}
+
+TEST(KeyDecoderTest, EscapeThenLettersAfterTheTimeoutAreThreeKeys)
+{
+    CKeyDecoder decoder;
+    std::deque<int> codes;
+    decoder.Feed(reinterpret_cast<const unsigned char*>("\x1b"), 1, 0, codes);
+    decoder.Expire(timeout, codes);
+    decoder.Feed(reinterpret_cast<const unsigned char*>("[A"), 2, timeout + 5, codes);
+    EXPECT_EQ(CCodes(codes.begin(), codes.end()), (CCodes{27, '[', 'A'}));
+}
+
+// A byte that cannot belong to a sequence ends it; the byte is a key of its own.
+TEST(KeyDecoderTest, BrokenSequenceIsDroppedAndTheNextKeyRead)
+{
+    EXPECT_EQ(Decode("\x1b[1\x1b[A"), (CCodes{224, 72}));
+    EXPECT_EQ(Decode("\x1b[1\t"), CCodes{9});
+    EXPECT_EQ(Decode("\x1b[5\xc3\xa9"), CCodes{0x82});
+    EXPECT_EQ(Decode("\xc3\x1b[B"), (CCodes{224, 80}));
+}
+
+TEST(KeyDecoderTest, VeryLongSequenceIsSwallowedWhole)
+{
+    EXPECT_EQ(Decode("\x1b[" + std::string(10000, '1') + ";" + std::string(5000, '9') + "Aq"), CCodes{'q'});
+}
+
+namespace {
+
+struct CTerminfoKey {
+    const char* capability;
+    CCodes codes;
+    bool required;  // every terminal listed has it
+};
+
+const CTerminfoKey terminfoKeys[] = {
+    {"kcuu1", {224, 72}, true},  {"kcud1", {224, 80}, true},  {"kf1", {0, 59}, true},
+    {"kcub1", {224, 75}, true},  {"kcuf1", {224, 77}, true},  {"kUP", {224, 72}, false},
+    {"kDN", {224, 80}, false},   {"kUP5", {224, 141}, false}, {"kDN5", {224, 145}, false},
+    {"kUP3", {0, 152}, false},   {"kDN3", {0, 160}, false},   {"kf2", {0, 60}, false},
+    {"kf5", {0, 63}, false},     {"khome", {224, 71}, false}, {"kend", {224, 79}, false},
+    {"kpp", {224, 73}, false},   {"knp", {224, 81}, false},   {"kdch1", {224, 83}, false},
+};
+
+const char* const terminals[] = {"xterm", "xterm-256color", "screen", "tmux-256color", "linux", "rxvt-unicode", "vt220"};
+
+}  // namespace
+
+// The sequences the terminfo database gives for each terminal, read at test time.
+TEST(KeyDecoderTest, DecodesTheTerminfoKeysOfCommonTerminals)
+{
+    if (std::system("command -v tput >/dev/null 2>&1") != 0) {
+        if (std::getenv("CI") != nullptr)
+            FAIL() << "tput (ncurses-bin) is missing";
+        GTEST_SKIP() << "tput is not installed";
+    }
+    for (const char* terminal : terminals) {
+        ASSERT_FALSE(RunCommand(std::string("infocmp ") + terminal + " >/dev/null 2>&1 && echo ok").empty())
+            << "no terminfo entry for " << terminal;
+        for (const CTerminfoKey& key : terminfoKeys) {
+            const std::string bytes = RunCommand(std::string("tput -T ") + terminal + " " + key.capability + " 2>/dev/null");
+            if (bytes.empty()) {
+                EXPECT_FALSE(key.required) << terminal << " has no " << key.capability;
+                continue;
+            }
+            EXPECT_EQ(Decode(bytes), key.codes) << terminal << " " << key.capability;
+        }
+    }
+}
+
+// Random bytes at random times: every code is a byte value, and 27 comes only from an Esc
+// whose timeout ran out.
+TEST(KeyDecoderTest, SurvivesRandomBytes)
+{
+    std::mt19937 random(20261222);
+    const std::string alphabet = std::string("\x1b[O;0123456789ABCDPQRSabcd~$^@\t \xc3\xa9\xe2\x96\x88\x80\xff", 43) + std::string(1, '\0');
+    for (int round = 0; round < 2000; ++round) {
+        CKeyDecoder decoder;
+        std::deque<int> codes;
+        long long now = 0;
+        bool timedOut = false;
+        const int length = static_cast<int>(random() % 64);
+        for (int i = 0; i < length; ++i) {
+            const auto byte = static_cast<unsigned char>(random() % 4 == 0 ? random() % 256 : alphabet[random() % alphabet.size()]);
+            now += static_cast<long long>(random() % 30);
+            const bool due = decoder.Deadline().has_value() && now >= *decoder.Deadline();
+            decoder.Expire(now, codes);
+            timedOut = timedOut || due;
+            decoder.Feed(&byte, 1, now, codes);
+        }
+        if (!timedOut) {
+            for (int code : codes)
+                ASSERT_NE(code, 27) << "an Esc became a key while bytes kept coming, round " << round;
+        }
+        decoder.Expire(now + timeout, codes);
+        for (int code : codes) {
+            ASSERT_GE(code, 0);
+            ASSERT_LE(code, 255);
+        }
+    }
+}

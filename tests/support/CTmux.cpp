@@ -1,5 +1,7 @@
 #include "CTmux.h"
 
+#include "CVtScreen.h"
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -96,35 +98,17 @@ bool CTmux::WaitFor(const std::function<bool(const std::vector<std::string>&)>& 
 
 namespace {
 
-// Applies the SGR parameters tmux writes in a capture to the colours in force.
+// Applies the SGR parameters tmux writes in a capture to the colours in force; tmux also
+// writes 256-colour forms.
 void ApplySgr(const std::string& params, int& foreground, int& background)
 {
-    std::vector<int> codes;
-    std::size_t start = 0;
-    while (start <= params.size()) {
-        const std::size_t end = std::min(params.find(';', start), params.size());
-        codes.push_back(end > start ? std::stoi(params.substr(start, end - start)) : 0);
-        start = end + 1;
-    }
+    const std::vector<int> codes = SgrCodes(params);
     for (std::size_t i = 0; i < codes.size(); ++i) {
-        const int code = codes[i];
-        if (code == 0) {
-            foreground = background = -1;
-        } else if (code >= 30 && code <= 37) {
-            foreground = code - 30;
-        } else if (code >= 90 && code <= 97) {
-            foreground = code - 90 + 8;
-        } else if (code >= 40 && code <= 47) {
-            background = code - 40;
-        } else if (code >= 100 && code <= 107) {
-            background = code - 100 + 8;
-        } else if (code == 39) {
-            foreground = -1;
-        } else if (code == 49) {
-            background = -1;
-        } else if ((code == 38 || code == 48) && i + 2 < codes.size() && codes[i + 1] == 5) {
-            (code == 38 ? foreground : background) = codes[i + 2];
+        if ((codes[i] == 38 || codes[i] == 48) && i + 2 < codes.size() && codes[i + 1] == 5) {
+            (codes[i] == 38 ? foreground : background) = codes[i + 2];
             i += 2;
+        } else {
+            ApplySgrColour(codes[i], foreground, background);
         }
     }
 }

@@ -1,20 +1,9 @@
 #include "CVirtualTerminal.h"
 
 #include "console/posix/CConsoleHost.h"
-#include "console/posix/Cp437.h"
+#include "ConsoleChecks.h"
 
 #include <algorithm>
-
-namespace {
-
-// The ANSI colour a terminal shows for the foreground or background of a console attribute.
-int AnsiColour(int windowsColour)
-{
-    static constexpr int ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-    return ansi[windowsColour & 7] | (windowsColour & 8);
-}
-
-}  // namespace
 
 CVirtualTerminal::CVirtualTerminal(int columns, int rows, char32_t prior) : screen(columns, rows, prior) {}
 
@@ -89,6 +78,13 @@ void CVirtualTerminal::Sleep(int milliseconds)
     now += milliseconds;
 }
 
+void CVirtualTerminal::SetSignalKeys(bool on)
+{
+    if (signalKeys && !on)
+        keyWaits.push_back(CKeyWait{now, screen, CountMismatches()});
+    signalKeys = on;
+}
+
 bool CVirtualTerminal::TakeRepaint()
 {
     const bool taken = repaint;
@@ -102,34 +98,9 @@ void CVirtualTerminal::Restore()
     restored = true;
 }
 
-// Compares the cells the console has written with what the terminal shows.
+// Counts the cells the console has written that the terminal does not show as drawn.
 int CVirtualTerminal::CountMismatches() const
 {
     const CScreenBuffer& buffer = CConsoleHost::Instance().Screen();
-    int mismatches = 0;
-    for (int y = 0; y < std::min(buffer.Height(), screen.Rows()); ++y)
-        for (int x = 0; x < std::min(buffer.Width(), screen.Columns()); ++x) {
-            const CCell& cell = buffer.At(x, y);
-            if (!cell.written)
-                continue;
-            const CVtScreen::CCell& shown = screen.At(x, y);
-            const int foreground = AnsiColour(cell.attribute & 0x0F);
-            const int background = AnsiColour(cell.attribute >> 4 & 0x0F);
-            bool blank = false;
-            char32_t glyph = 0;
-            int blankBackground = background;
-            if (asciiGlyphs) {
-                glyph = static_cast<unsigned char>(Cp437ToAscii(cell.glyph));
-                blank = glyph == U' ' || cell.glyph == 0xDB;
-                if (cell.glyph == 0xDB)
-                    blankBackground = foreground;  // a solid cell is a space in its colour
-            } else {
-                glyph = Cp437ToUnicode(cell.glyph);
-                blank = glyph == U' ' || (cell.glyph == 0xDB && foreground == background);
-            }
-            const bool same = blank ? shown.character == U' ' && shown.background == blankBackground
-                                    : shown.character == glyph && shown.foreground == foreground && shown.background == background;
-            mismatches += same ? 0 : 1;
-        }
-    return mismatches;
+    return CountDifferences(buffer, screen, !asciiGlyphs);
 }

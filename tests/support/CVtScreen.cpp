@@ -208,27 +208,41 @@ void CVtScreen::Report(const char* introducer, const std::string& params, char f
 
 void CVtScreen::Sgr(const std::string& params)
 {
+    for (const int code : SgrCodes(params))
+        if (!ApplySgrColour(code, foreground, background))
+            Report("\x1b[", params, 'm');
+}
+
+std::vector<int> SgrCodes(const std::string& params)
+{
+    std::vector<int> codes;
     std::size_t start = 0;
     while (start <= params.size()) {
         const std::size_t end = std::min(params.find(';', start), params.size());
-        const int code = end > start ? std::atoi(params.substr(start, end - start).c_str()) : 0;
-        if (code == 0) {
-            foreground = background = -1;
-        } else if (code >= 30 && code <= 37) {
-            foreground = code - 30;
-        } else if (code >= 90 && code <= 97) {
-            foreground = code - 90 + 8;
-        } else if (code >= 40 && code <= 47) {
-            background = code - 40;
-        } else if (code >= 100 && code <= 107) {
-            background = code - 100 + 8;
-        } else if (code == 39) {
-            foreground = -1;
-        } else if (code == 49) {
-            background = -1;
-        } else {
-            Report("\x1b[", params, 'm');
-        }
+        codes.push_back(end > start ? std::atoi(params.substr(start, end - start).c_str()) : 0);
         start = end + 1;
     }
+    return codes;
+}
+
+bool ApplySgrColour(int code, int& foreground, int& background)
+{
+    if (code == 0) {
+        foreground = background = -1;
+    } else if (code >= 30 && code <= 37) {
+        foreground = code - 30;
+    } else if (code >= 90 && code <= 97) {
+        foreground = code - 90 + 8;
+    } else if (code >= 40 && code <= 47) {
+        background = code - 40;
+    } else if (code >= 100 && code <= 107) {
+        background = code - 100 + 8;
+    } else if (code == 39) {
+        foreground = -1;
+    } else if (code == 49) {
+        background = -1;
+    } else {
+        return false;
+    }
+    return true;
 }

@@ -108,7 +108,10 @@ const std::string& CPresenter::Present(const CScreenBuffer& buffer)
     if (columns <= 0 || rows <= 0)
         return out;
     if (repaint) {
-        // The terminal's content is unknown: start from a clear screen.
+        // What the terminal shows is unknown, its cursor and colours too: start from a clear
+        // screen.
+        cursorX = cursorY = -1;
+        attributesReset = false;
         Clear(BlankBackgroundOfMost(buffer, false));
         repaint = false;
     } else {
@@ -132,7 +135,7 @@ const std::string& CPresenter::Present(const CScreenBuffer& buffer)
 
 // The background of the blank cells that are the most on the screen, when they are more than
 // half of it; -1 otherwise. `changedOnly`: count only where the terminal shows something else,
-// and only when that can reach half of the screen.
+// and only when that can reach half of the screen and every cell has been written.
 int CPresenter::BlankBackgroundOfMost(const CScreenBuffer& buffer, bool changedOnly) const
 {
     const int half = columns * rows / 2;
@@ -149,8 +152,11 @@ int CPresenter::BlankBackgroundOfMost(const CScreenBuffer& buffer, bool changedO
     for (int y = 0; y < rows; ++y)
         for (int x = 0; x < columns; ++x) {
             const CCell& cell = buffer.At(x, y);
-            if (!cell.written)
+            if (!cell.written) {
+                if (changedOnly)
+                    return -1;  // a clear would wipe what the terminal showed before
                 continue;
+            }
             const CShown shown = Shown(cell);
             if (shown.blank && !(changedOnly && ScreenAt(x, y) == shown))
                 ++counts[shown.background];
@@ -339,8 +345,11 @@ void CPresenter::SetColours(const CShown& shown)
 std::string CPresenter::ExitSequence() const
 {
     // The lowest row with anything on it; what was there before the game counts as something.
-    int lowest = rows - 1;
+    const int height = rows > 0 ? rows : terminalRows;
+    int lowest = height - 1;
     auto empty = [this](int y) {
+        if (screen.empty())
+            return false;  // nothing presented yet
         for (int x = 0; x < columns; ++x) {
             const CShown& shown = ScreenAt(x, y);
             if (!shown.known || !shown.blank || shown.background != 0)
@@ -351,10 +360,10 @@ std::string CPresenter::ExitSequence() const
     while (lowest >= 0 && empty(lowest))
         --lowest;
     std::string bytes = "\x1b[0m";
-    if (lowest + 1 < rows) {
+    if (lowest + 1 < height) {
         AppendPosition(bytes, 0, lowest + 1);
-    } else if (rows > 0) {
-        AppendPosition(bytes, 0, rows - 1);
+    } else if (height > 0) {
+        AppendPosition(bytes, 0, height - 1);
         bytes += '\n';  // scrolls the screen up a row
     }
     return bytes;

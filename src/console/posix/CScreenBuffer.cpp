@@ -62,6 +62,10 @@ void CScreenBuffer::NewLine()
     cursorY = height - 1;
     std::copy(cells.begin() + width, cells.end(), cells.begin());
     std::fill(cells.end() - width, cells.end(), CCell{' ', true, attribute});
+    // What the terminal showed before cannot move with the rows: from now on every cell holds
+    // what the buffer says.
+    for (CCell& cell : cells)
+        cell.written = true;
 }
 
 std::size_t CScreenBuffer::CellsFrom(std::size_t count, int x, int y) const

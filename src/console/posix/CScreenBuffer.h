@@ -32,7 +32,7 @@ public:
 
     // Writes text at the cursor: each byte a glyph, except that CR, LF, BS, TAB and BEL act as
     // a console's processed output does. Past the last column the cursor wraps to the next row,
-    // and past the last row the buffer scrolls up.
+    // and past the last row the buffer scrolls up (and every cell counts as written).
     void Write(const char* text, std::size_t size);
 
     // Fill `count` cells from (x, y) onwards, row after row, without moving the cursor; they

@@ -1,0 +1,205 @@
+#include "CVirtualTerminal.h"
+#include "console/Platform.h"
+#include "console/posix/CConsoleHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// The console functions and routines, on a console started on a virtual terminal.
+class ConsoleHostTest : public ::testing::Test {
+protected:
+    void Start() { CConsoleHost::Start(terminal); }
+    void TearDown() override { CConsoleHost::Stop(); }
+
+    std::string Row(int y, int x = 0, int length = 80)
+    {
+        const CScreenBuffer& screen = CConsoleHost::Instance().Screen();
+        std::string text;
+        for (int i = x; i < x + length; ++i)
+            text += screen.At(i, y).written ? static_cast<char>(screen.At(i, y).glyph) : '.';
+        return text;
+    }
+
+    static void MoveTo(int x, int y)
+    {
+        SetConsoleCursorPosition(GetStdHandle(STD_OUTPUT_HANDLE), COORD{static_cast<SHORT>(x), static_cast<SHORT>(y)});
+    }
+    static void Attribute(WORD attribute) { SetConsoleTextAttribute(GetStdHandle(STD_OUTPUT_HANDLE), attribute); }
+
+    CVirtualTerminal terminal;
+};
+
+}  // namespace
+
+TEST_F(ConsoleHostTest, PrintfLandsAtTheCursorInOrderWithDirectWrites)
+{
+    Start();
+    MoveTo(7, 22);
+    Attribute(0x1F);
+    printf("ball  X=%d,Y=%d ", 15, 5);
+    Attribute(0x4F);
+    _cprintf("%s", "|direct|");
+    printf("%s", "again");
+    EXPECT_EQ(Row(22, 7, 28), "ball  X=15,Y=5 |direct|again");
+    const CScreenBuffer& screen = CConsoleHost::Instance().Screen();
+    EXPECT_EQ(screen.At(7, 22).attribute, 0x1F);
+    EXPECT_EQ(screen.At(22, 22).attribute, 0x4F);
+    EXPECT_EQ(screen.At(30, 22).attribute, 0x4F);
+    EXPECT_EQ(screen.CursorX(), 35);
+}
+
+// With standard output redirected, printf's plain text goes there, and the screen still works.
+TEST_F(ConsoleHostTest, RedirectedStandardOutputGetsThePlainText)
+{
+    char path[] = "/tmp/paddle-stdout-XXXXXX";
+    const int file = mkstemp(path);
+    ASSERT_GE(file, 0);
+    std::fflush(stdout);
+    const int saved = dup(STDOUT_FILENO);
+    dup2(file, STDOUT_FILENO);
+    terminal.SetStdoutIsTerminal(false);
+    Start();
+    MoveTo(3, 3);
+    printf("score %d", 10);
+    _cprintf("x");
+    std::fflush(stdout);
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    EXPECT_EQ(Row(3, 3, 2), "x.");
+    char text[64] = {};
+    EXPECT_EQ(pread(file, text, sizeof text - 1, 0), 8);
+    EXPECT_STREQ(text, "score 10");
+    close(file);
+    unlink(path);
+}
+
+TEST_F(ConsoleHostTest, KbhitNeverWaitsAndReportsASecondCode)
+{
+    terminal.Type(0, "\x1b[A");
+    terminal.Type(500, "x");
+    Start();
+    EXPECT_EQ(_kbhit(), 1);
+    EXPECT_EQ(_getch(), 224);
+    EXPECT_EQ(_kbhit(), 1) << "the second code waits";
+    EXPECT_EQ(_getch(), 72);
+    EXPECT_EQ(_kbhit(), 0);
+    EXPECT_EQ(terminal.Now(), 0) << "no read waited";
+}
+
+// A lone Esc counts once 40 ms have passed with no further byte.
+TEST_F(ConsoleHostTest, LoneEscIsReportedAfterItsTimeout)
+{
+    terminal.Type(0, "\x1b");
+    Start();
+    EXPECT_EQ(_kbhit(), 0);
+    Sleep(39);
+    EXPECT_EQ(_kbhit(), 0);
+    Sleep(1);
+    EXPECT_EQ(_kbhit(), 1);
+    EXPECT_EQ(_getch(), 27);
+}
+
+// A read that has to wait shows the screen first, takes Ctrl+C as a key, and returns the
+// signal keys to their place afterwards.
+TEST_F(ConsoleHostTest, GetchWaitsWithTheScreenShownAndSignalKeysOff)
+{
+    terminal.Type(250, "\x03");
+    Start();
+    MoveTo(10, 10);
+    _cprintf("box");
+    EXPECT_EQ(_getch(), 3);
+    EXPECT_EQ(terminal.Now(), 250);
+    ASSERT_EQ(terminal.SignalKeysWhileWaiting().size(), 1u);
+    EXPECT_FALSE(terminal.SignalKeysWhileWaiting()[0]);
+    EXPECT_TRUE(terminal.SignalKeys());
+    EXPECT_EQ(terminal.Screen().Text(10, 10, 3), "box") << "shown before the wait";
+}
+
+// An Esc waited for in a read is decided by its own timeout, not by the next key.
+TEST_F(ConsoleHostTest, GetchDecidesALoneEscByItsTimeout)
+{
+    terminal.Type(100, "\x1b");
+    terminal.Type(1000, "x");
+    Start();
+    EXPECT_EQ(_getch(), 27);
+    EXPECT_EQ(terminal.Now(), 140);
+    EXPECT_EQ(_getch(), 'x');
+}
+
+TEST_F(ConsoleHostTest, WithoutInputGetchFailsAtOnce)
+{
+    terminal.NoInput();
+    Start();
+    EXPECT_EQ(_kbhit(), 0);
+    EXPECT_EQ(_getch(), -1);
+    EXPECT_EQ(_getch(), -1);
+    EXPECT_EQ(terminal.Now(), 0);
+}
+
+TEST_F(ConsoleHostTest, InputGoneLeavesAPendingEscAndThenFails)
+{
+    terminal.Type(0, "a\x1b");
+    terminal.EndInput(10);
+    Start();
+    EXPECT_EQ(_getch(), 'a');
+    EXPECT_EQ(_getch(), 27);
+    EXPECT_EQ(_getch(), -1);
+}
+
+TEST_F(ConsoleHostTest, SleepShowsTheScreenThenSleeps)
+{
+    Start();
+    MoveTo(0, 0);
+    _cprintf("frame");
+    Sleep(50);
+    ASSERT_EQ(terminal.Frames().size(), 1u);
+    EXPECT_EQ(terminal.Frames()[0].screen.Text(0, 0, 5), "frame");
+    EXPECT_EQ(terminal.Frames()[0].writes, 1);
+    EXPECT_EQ(terminal.Now(), 50);
+}
+
+TEST_F(ConsoleHostTest, StopShowsTheLastScreenAndHandsTheTerminalBack)
+{
+    Start();
+    MoveTo(0, 3);
+    _cprintf("last");
+    CConsoleHost::Stop();
+    EXPECT_TRUE(terminal.Restored());
+    // What the terminal showed before the game fills the screen, so the cursor goes to a new
+    // line at the bottom: the screen scrolls up a row.
+    const std::string exit = "\x1b[0m\x1b[25H\n";
+    EXPECT_EQ(terminal.Output().substr(terminal.Output().size() - exit.size()), exit);
+    EXPECT_EQ(terminal.Screen().Scrolled(), 1);
+    EXPECT_EQ(terminal.Screen().Text(0, 2, 4), "last");
+}
+
+TEST_F(ConsoleHostTest, ResizedTerminalIsRepainted)
+{
+    Start();
+    MoveTo(2, 2);
+    _cprintf("kept");
+    Sleep(50);
+    terminal.Resize(40, 12);
+    Sleep(50);
+    EXPECT_EQ(terminal.Screen().Text(2, 2, 4), "kept");
+    EXPECT_EQ(terminal.Screen().Columns(), 40);
+    EXPECT_EQ(terminal.Screen().Scrolled(), 0);
+}
+
+TEST_F(ConsoleHostTest, ConsoleFunctionsRefuseOtherHandles)
+{
+    Start();
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    EXPECT_EQ(GetStdHandle(static_cast<DWORD>(-10)), nullptr);
+    EXPECT_FALSE(GetConsoleScreenBufferInfo(nullptr, &info));
+    EXPECT_FALSE(SetConsoleCursorPosition(nullptr, COORD{1, 1}));
+    ASSERT_TRUE(GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info));
+    EXPECT_EQ(info.dwSize.X, 80);
+    EXPECT_EQ(info.dwSize.Y, 25);
+    EXPECT_FALSE(SetConsoleCursorPosition(GetStdHandle(STD_OUTPUT_HANDLE), COORD{80, 0}));
+}

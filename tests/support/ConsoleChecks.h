@@ -1,0 +1,20 @@
+#pragma once
+
+#include "CVtScreen.h"
+#include "console/posix/CScreenBuffer.h"
+
+#include <random>
+#include <string>
+
+// The terminal's ANSI colour for the low or high four bits of a console attribute.
+int AnsiColour(int attributeColour);
+
+// The cells where the terminal fails to show a written cell of the buffer as the presenter draws
+// it (glyph, colours; blank cells by their background only), or, with `priorKept`, where a cell
+// never written lost what the screen showed before (a repaint blanks them). `first`, if given,
+// receives a description of the first.
+int CountDifferences(const CScreenBuffer& buffer, const CVtScreen& screen, bool utf8, std::string* first = nullptr,
+                     bool priorKept = true);
+
+// A random mix of console operations: cursor moves, attributes, text with control bytes, fills.
+void RandomConsoleCalls(CScreenBuffer& buffer, std::mt19937& random, int count);
