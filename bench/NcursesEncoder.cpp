@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <stdexcept>
 #include <unistd.h>
 #include <vector>
 
@@ -25,6 +26,8 @@ public:
     explicit CNcursesEncoder(int fd)
         : output(fdopen(dup(fd), "w")), input(fdopen(dup(fd), "r")), screen(newterm("xterm-256color", output, input))
     {
+        if (screen == nullptr)
+            throw std::runtime_error("ncurses knows no terminal xterm-256color");
         set_term(screen);
         raw();
         noecho();

@@ -149,5 +149,7 @@ CTerminalRun RunInTerminal(const std::string& program, int frames, const CVtScre
                  static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3);
     run.maxRssKb = usage.ru_maxrss;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (run.failure.empty() && phase != EPhase::ending)
+        run.failure = "the game ended by itself, with exit code " + std::to_string(run.exitCode);
     return run;
 }

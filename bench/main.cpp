@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -158,25 +159,19 @@ void ReportTargets(const CTerminalRun& run, const CRunFigures& figures, const CE
     std::printf("  introduction box within 5 ms of the start    %s (%.2f ms)\n\n", Verdict(run.introMs <= 5), run.introMs);
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int Run(int frames)
 {
-    benchmark::Initialize(&argc, argv);
-    const std::optional<int> frames = ParseFrames(argc, argv);
-    if (!frames)
-        return 2;
     // The locale the game is measured in, for the replays too: the consoles draw UTF-8.
     setenv("LC_ALL", "C.UTF-8", 1);
     std::setlocale(LC_ALL, "");
 
-    const std::vector<CConsoleFrame> recording = RecordGame(*frames);
+    const std::vector<CConsoleFrame> recording = RecordGame(frames);
     std::vector<std::string> replayed;
     Replay(recording, [&](int fd) { return MakeGameEncoder(fd, &replayed); });
     CVtScreen intro(80, 25);
     intro.Feed(replayed.front());
 
-    const CTerminalRun run = RunInTerminal(PADDLE_PROGRAM, *frames, intro);
+    const CTerminalRun run = RunInTerminal(PADDLE_PROGRAM, frames, intro);
     if (!run.failure.empty()) {
         std::fprintf(stderr, "%s: %s\n", PADDLE_PROGRAM, run.failure.c_str());
         return 1;
@@ -188,15 +183,31 @@ int main(int argc, char** argv)
     if (!ncursesVersion.empty())
         encodings.push_back({ncursesVersion, MakeNcursesEncoder, {}, {}, {}});
     encodings.push_back({"literal port", MakeLiteralEncoder, {}, {}, {}});
-    ReplayEncodings(recording, *frames, encodings);
+    ReplayEncodings(recording, frames, encodings);
 
-    const CRunFigures figures = Figures(run, *frames);
-    ReportRun(run, figures, replayed, *frames);
+    const CRunFigures figures = Figures(run, frames);
+    ReportRun(run, figures, replayed, frames);
     ReportEncodings(encodings);
     ReportTargets(run, figures, encodings.front(), ncursesVersion.empty() ? nullptr : &encodings[1]);
 
-    RegisterMicrobenchmarks(recording, settlingFrames + 1, *frames);
+    RegisterMicrobenchmarks(recording, settlingFrames + 1, frames);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    const std::optional<int> frames = ParseFrames(argc, argv);
+    if (!frames)
+        return 2;
+    try {
+        return Run(*frames);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s: %s\n", argv[0], error.what());
+        return 1;
+    }
 }
