@@ -262,7 +262,8 @@ TEST(KeyDecoderTest, DecodesTheTerminfoKeysOfCommonTerminals)
 TEST(KeyDecoderTest, SurvivesRandomBytes)
 {
     std::mt19937 random(20261222);
-    const std::string alphabet = std::string("\x1b[O;0123456789ABCDPQRSabcd~$^@\t \xc3\xa9\xe2\x96\x88\x80\xff", 43) + std::string(1, '\0');
+    using namespace std::string_literals;
+    const std::string alphabet = "\x1b[O;0123456789ABCDPQRSabcd~$^@\t \xc3\xa9\xe2\x96\x88\x80\xff\0"s;
     for (int round = 0; round < 2000; ++round) {
         CKeyDecoder decoder;
         std::deque<int> codes;
