@@ -77,6 +77,7 @@ const std::vector<CKeyCase> keyCases = {
     {"u umlaut, UTF-8", "\xc3\xbc", {0x81}},
     {"n tilde, UTF-8", "\xc3\xb1", {0xA4}},
     {"pound sign, UTF-8", "\xc2\xa3", {0x9C}},
+    {"alpha, byte 224 in the code page: no lone lead code", "\xce\xb1", {}},
     {"euro sign, not in the code page", "\xe2\x82\xac", {}},
     {"emoji, not in the code page", "\xf0\x9f\x98\x80", {}},
     {"overlong slash", "\xc0\xaf", {}},
@@ -261,7 +262,8 @@ TEST(KeyDecoderTest, DecodesTheTerminfoKeysOfCommonTerminals)
 TEST(KeyDecoderTest, SurvivesRandomBytes)
 {
     std::mt19937 random(20261222);
-    const std::string alphabet = std::string("\x1b[O;0123456789ABCDPQRSabcd~$^@\t \xc3\xa9\xe2\x96\x88\x80\xff", 43) + std::string(1, '\0');
+    using namespace std::string_literals;
+    const std::string alphabet = "\x1b[O;0123456789ABCDPQRSabcd~$^@\t \xc3\xa9\xe2\x96\x88\x80\xff\0"s;
     for (int round = 0; round < 2000; ++round) {
         CKeyDecoder decoder;
         std::deque<int> codes;
