@@ -77,7 +77,7 @@ const std::vector<CKeyCase> keyCases = {
     {"u umlaut, UTF-8", "\xc3\xbc", {0x81}},
     {"n tilde, UTF-8", "\xc3\xb1", {0xA4}},
     {"pound sign, UTF-8", "\xc2\xa3", {0x9C}},
-    {"alpha, byte 224 in the code page: no lone lead code", "\xce\xb1", {}},
+    {"alpha, byte 224 in the code page, alone as the console gives it", "\xce\xb1", {224}},
     {"euro sign, not in the code page", "\xe2\x82\xac", {}},
     {"emoji, not in the code page", "\xf0\x9f\x98\x80", {}},
     {"overlong slash", "\xc0\xaf", {}},

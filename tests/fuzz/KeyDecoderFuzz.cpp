@@ -1,7 +1,8 @@
 // Feeds the key decoder bytes as a terminal delivers them, in reads of a few bytes at a time
 // with time passing in between, and checks what any key reader relies on: every code is a
-// byte, a lead code never comes without its second code, and Esc is never made of the bytes
-// of an escape sequence, only of bytes after which nothing came within the timeout.
+// byte, a lead code never comes without its second code (but for alpha, byte 224 of the code
+// page, which the console gives alone), and Esc is never made of the bytes of an escape
+// sequence, only of bytes after which nothing came within the timeout.
 //
 // The input is a series of reads. Each starts with a control byte: its low four bits are how
 // many of the following bytes the read returns (0: a poll that finds nothing waiting), its high
@@ -9,6 +10,7 @@
 
 #include "console/posix/CKeyDecoder.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -29,8 +31,9 @@ constexpr int escCode = 27;
 }
 
 // Checks the codes that one call added. `timedOut`: the call settled a key whose next byte did
-// not come within the timeout, the only way an Esc may come out.
-void CheckCodes(const std::deque<int>& codes, std::size_t from, bool timedOut, long long now)
+// not come within the timeout, the only way an Esc may come out. `alphaEnded`: the call was fed
+// the last byte of alpha's UTF-8 (CE B1), which may give 224 alone.
+void CheckCodes(const std::deque<int>& codes, std::size_t from, bool timedOut, bool alphaEnded, long long now)
 {
     for (std::size_t i = from; i < codes.size(); ++i) {
         const int code = codes[i];
@@ -39,7 +42,7 @@ void CheckCodes(const std::deque<int>& codes, std::size_t from, bool timedOut, l
         if (code == escCode && !timedOut)
             Fail("an Esc while the bytes kept coming within the timeout", now);
         if (code == 0 || code == 224) {
-            if (i + 1 == codes.size())
+            if (i + 1 == codes.size() && !(code == 224 && alphaEnded))
                 Fail("a lead code without its second code", now);
             ++i;  // the second code may be any byte, 0 and 224 included
         }
@@ -53,7 +56,7 @@ void Expire(CKeyDecoder& decoder, long long now, std::deque<int>& codes)
     const bool timedOut = deadline && now >= *deadline;
     const std::size_t from = codes.size();
     decoder.Expire(now, codes);
-    CheckCodes(codes, from, timedOut, now);
+    CheckCodes(codes, from, timedOut, false, now);
     if (timedOut && decoder.Deadline())
         Fail("a key still pending after its timeout: the host would poll without end", now);
     if (!timedOut && decoder.Deadline() != deadline)
@@ -82,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         const std::size_t from = codes.size();
         decoder.Feed(data + at, static_cast<int>(count), now, codes);
-        CheckCodes(codes, from, false, now);
+        CheckCodes(codes, from, false, std::find(data + at, data + at + count, 0xB1) != data + at + count, now);
         at += count;
     }
     // No more bytes come: the host's read times out at the deadline.

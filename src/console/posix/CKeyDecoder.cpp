@@ -301,9 +301,9 @@ void CKeyDecoder::Utf8(unsigned char byte, std::deque<int>& codes)
         const bool valid = character >= smallestForLength && character <= 0x10FFFF &&
                            (character < 0xD800 || character > 0xDFFF);
         const int glyph = valid && !dropCharacter ? UnicodeToCp437(character) : -1;
-        // Alpha is byte 224, the lead code of the cursor keys: alone it would make a reader take
-        // the next key's code as its second code, so it gives none.
-        if (glyph >= 0 && glyph != 224)
+        // Alpha is byte 224, the lead code of the cursor keys, and comes alone all the same, as
+        // the console gives it.
+        if (glyph >= 0)
             codes.push_back(glyph);
         Reset();
         return;
