@@ -49,7 +49,7 @@ void CConsoleHost::Stop()
 CConsoleHost::CConsoleHost(CTerminalIo& terminal)
     : terminal(terminal),
       screen(std::max(terminal.Columns(), minimumColumns), std::max(terminal.Rows(), minimumRows)),
-      presenter(Utf8Locale(), TerminalColumns(), TerminalRows())
+      presenter(Utf8Locale(), TerminalColumns(), TerminalRows(), terminal.ErasesInBackground())
 {
     if (terminal.StdoutIsTerminal())
         capture.Start([](void* host, const char* bytes, std::size_t size) { static_cast<CConsoleHost*>(host)->Write(bytes, size); },
