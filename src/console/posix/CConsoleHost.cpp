@@ -82,8 +82,10 @@ bool CConsoleHost::KeyWaiting()
 int CConsoleHost::ReadKey()
 {
     if (keys.empty() && inputOpen) {
+        // Ctrl+C, Ctrl+Z and Ctrl+\ are keys while a read waits, from the moment what it waits
+        // on (a box, say) can be seen.
+        terminal.SetSignalKeys(false);
         Present();
-        terminal.SetSignalKeys(false);  // Ctrl+C, Ctrl+Z and Ctrl+\ are keys while a read waits
         while (keys.empty() && inputOpen) {
             const auto deadline = decoder.Deadline();
             Pump(deadline ? static_cast<int>(std::max(*deadline - terminal.Now(), 0LL)) : -1);
