@@ -60,16 +60,19 @@ bool InCi()
     return ci != nullptr && std::strcmp(ci, "true") == 0;
 }
 
+// For a fixture's SetUp: the test body runs only where the emulator is there.
+void RequireEmulator(bool available, const std::string& name)
+{
+    if (available)
+        return;
+    if (InCi())
+        FAIL() << name << ": the emulator or a tool to drive it is not installed";
+    GTEST_SKIP() << name << ": the emulator or a tool to drive it is not installed";
+}
+
 class EmulatorTest : public testing::TestWithParam<CTerminalKind> {
 protected:
-    void SetUp() override
-    {
-        if (GetParam().available())
-            return;
-        if (InCi())
-            FAIL() << GetParam().name << ": the emulator or a tool to drive it is not installed";
-        GTEST_SKIP() << GetParam().name << ": the emulator or a tool to drive it is not installed";
-    }
+    void SetUp() override { RequireEmulator(GetParam().available(), GetParam().name); }
 
     void Start(std::vector<std::string> command)
     {
@@ -342,17 +345,17 @@ std::vector<std::string> Trimmed(std::vector<std::string> rows)
     return rows;
 }
 
+class ScreenHardcopyTest : public testing::Test {
+protected:
+    void SetUp() override { RequireEmulator(CGnuScreen::Available(), "Screen"); }
+};
+
 }  // namespace
 
 // screen's own copy of the window (hardcopy) holds what it shows on its terminal: the
 // introduction box, and the status bar once the game has ended.
-TEST(ScreenHardcopyTest, HoldsWhatScreenShows)
+TEST_F(ScreenHardcopyTest, HoldsWhatScreenShows)
 {
-    if (!CGnuScreen::Available()) {
-        if (InCi())
-            FAIL() << "screen or tmux is not installed";
-        GTEST_SKIP() << "screen or tmux is not installed";
-    }
     CGnuScreen screen({paddleBinary});
     CShownScreen shown = screen.WaitFor([](const CShownScreen& shown) { return BoxFaults(shown, introBox).empty(); });
     ASSERT_TRUE(BoxFaults(shown, introBox).empty()) << Picture(shown);

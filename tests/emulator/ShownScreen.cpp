@@ -38,22 +38,19 @@ void ExpectText(const CShownScreen& screen, int x, int y, const std::string& tex
         ExpectCell(screen, x + i, y, text.substr(static_cast<std::size_t>(i), 1), foreground, background, faults);
 }
 
-// The solid blue wall cells of a row, from column 6 to 74, except where `Field` says a status
-// text stands; there the cell must be a character (not a solid cell) in the field's colours.
-template <typename FField>
-void ExpectWallRow(const CShownScreen& screen, int y, FField field, std::vector<std::string>& faults)
+// A row of the status bar, columns 6 to 74: solid blue cells, and from column 7 on the status
+// texts, bright white on blue, on red from column 32 of row 23 (the computer's score and the
+// cheat field).
+void ExpectStatusRow(const CShownScreen& screen, int y, std::vector<std::string>& faults)
 {
     for (int x = 6; x <= 74; ++x) {
         const CShownCell& cell = At(screen, x, y);
-        if (cell.character == solid) {
+        if (cell.character == solid)
             ExpectCell(screen, x, y, solid, colour::blue, colour::black, faults);
-            continue;
-        }
-        int background = -1;
-        if (field(x, background))
-            ExpectCell(screen, x, y, cell.character, colour::brightWhite, background, faults);
-        else
+        else if (x == 6)
             faults.push_back(Describe(x, y, cell) + ", expected a solid blue cell");
+        else
+            ExpectCell(screen, x, y, cell.character, colour::brightWhite, y == 23 && x >= 32 ? colour::red : colour::blue, faults);
     }
 }
 
@@ -95,7 +92,8 @@ void ApplySgr(const std::string& parameters, int& foreground, int& background)
         codes.push_back(end > start ? std::stoi(parameters.substr(start, end - start)) : 0);
         start = end + 1;
     }
-    for (const int code : codes) {
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        const int code = codes[i];
         if (code == 0)
             foreground = background = -1;
         else if (code >= 30 && code <= 37)
@@ -110,6 +108,10 @@ void ApplySgr(const std::string& parameters, int& foreground, int& background)
             background = code - 100 + 8;
         else if (code == 49)
             background = -1;
+        else if ((code == 38 || code == 48) && i + 2 < codes.size() && codes[i + 1] == 5) {
+            (code == 38 ? foreground : background) = codes[i + 2];  // one of 256 colours
+            i += 2;
+        }
     }
 }
 
@@ -129,13 +131,8 @@ std::vector<std::string> CourtFaults(const CShownScreen& screen)
     std::vector<std::string> faults;
     for (int x = 6; x <= 74; ++x)
         ExpectCell(screen, x, 0, solid, colour::blue, colour::black, faults);
-    // Row 22: ball and pad fields from column 7, the player's score from 32, the help hint at 62;
-    // row 23 the same, with the computer's score and the cheat field on red.
-    ExpectWallRow(screen, 22, [](int x, int& background) { background = colour::blue; return x >= 7; }, faults);
-    ExpectWallRow(screen, 23, [](int x, int& background) {
-        background = x >= 32 ? colour::red : colour::blue;
-        return x >= 7;
-    }, faults);
+    ExpectStatusRow(screen, 22, faults);
+    ExpectStatusRow(screen, 23, faults);
     // Elsewhere blanks on black, but for the ball and the pads.
     for (int y = 0; y < 25; ++y)
         for (int x = 0; x < 80; ++x) {
