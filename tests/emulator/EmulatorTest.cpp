@@ -36,6 +36,9 @@ struct CTerminalKind {
     std::unique_ptr<CEmulator> (*start)(const std::vector<std::string>& command);
     bool applicationMode;
     std::size_t index;  // its place in this table
+    // Whether the last screen of a command that ended stays as it was: screen writes a note on
+    // the ended command below it, which scrolls the window.
+    bool keepsLastScreen;
 };
 
 void PrintTo(const CTerminalKind& kind, std::ostream* stream) { *stream << kind.name; }
@@ -47,10 +50,10 @@ std::unique_ptr<CEmulator> Start(const std::vector<std::string>& command)
 }
 
 const CTerminalKind terminalKinds[] = {
-    {"XtermNormalMode", CXterm::Available, Start<CXterm>, false, 0},
-    {"XtermApplicationMode", CXterm::Available, Start<CXterm>, true, 1},
-    {"ScreenNormalMode", CGnuScreen::Available, Start<CGnuScreen>, false, 2},
-    {"ScreenApplicationMode", CGnuScreen::Available, Start<CGnuScreen>, true, 3},
+    {"XtermNormalMode", CXterm::Available, Start<CXterm>, false, 0, true},
+    {"XtermApplicationMode", CXterm::Available, Start<CXterm>, true, 1, true},
+    {"ScreenNormalMode", CGnuScreen::Available, Start<CGnuScreen>, false, 2, false},
+    {"ScreenApplicationMode", CGnuScreen::Available, Start<CGnuScreen>, true, 3, false},
 };
 
 // In CI every emulator must be there: a test that cannot run there fails instead of skipping.
@@ -228,15 +231,23 @@ TEST_P(EmulatorTest, KeysGiveTheirConsoleCodes)
 }
 
 // The introduction box, then the court once Space closed it, with the frame glyphs and the
-// solid cells as Unicode characters in their colours; Esc ends the game with 0.
+// solid cells as Unicode characters in their colours; Esc ends the game with 0 and leaves the
+// court on the screen, the ball and the pads erased.
 TEST_P(EmulatorTest, ShowsBoxAndCourtAndEndsOnEsc)
 {
     ASSERT_NO_FATAL_FAILURE(StartGame());
-    const CShownScreen screen = emulator->Screen();
+    CShownScreen screen = emulator->Screen();
     EXPECT_TRUE(CheatShows(ReadStatus(screen), "cheat on  ")) << Picture(screen);
     EXPECT_EQ(ReadStatus(screen).padX, 5);
     emulator->Key("Escape");
     ExpectEndedWith(0);
+    if (!GetParam().keepsLastScreen)
+        return;
+    screen = emulator->Screen();
+    EXPECT_TRUE(CourtFaults(screen).empty()) << Lines(CourtFaults(screen)) << Picture(screen);
+    for (const int column : {5, 75})
+        for (int y = 0; y < 25; ++y)
+            EXPECT_EQ(At(screen, column, y).character, " ") << "a pad left at (" << column << "," << y << ")";
 }
 
 // With the cheat mode off the arrows move the pad by three rows, within rows 0 to 18, and Shift
