@@ -38,6 +38,10 @@ int CVirtualTerminal::Deliver(unsigned char* bytes, int size)
 
 int CVirtualTerminal::Read(unsigned char* bytes, int size, int timeoutMs)
 {
+    if (keyWaitStarting) {
+        keyWaits.push_back(CKeyWait{now, screen, CountMismatches()});
+        keyWaitStarting = false;
+    }
     if (inputEndsAt >= 0 && now >= inputEndsAt)
         return -1;
     if (const int count = Deliver(bytes, size); count > 0)
@@ -80,8 +84,7 @@ void CVirtualTerminal::Sleep(int milliseconds)
 
 void CVirtualTerminal::SetSignalKeys(bool on)
 {
-    if (signalKeys && !on)
-        keyWaits.push_back(CKeyWait{now, screen, CountMismatches()});
+    keyWaitStarting = signalKeys && !on;
     signalKeys = on;
 }
 

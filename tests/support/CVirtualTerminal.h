@@ -28,8 +28,9 @@ public:
         int mismatches;           // cells where the terminal differs from the console's buffer
     };
 
-    // The console turns the signal keys off when it starts waiting for a key, after it has shown
-    // its screen: what the terminal showed then, which is what a message box looks like.
+    // The console turns the signal keys off when it starts waiting for a key and then shows its
+    // screen: what the terminal showed at the first read after that, which is what a message
+    // box looks like.
     struct CKeyWait {
         long long at;
         CVtScreen screen;
@@ -98,4 +99,5 @@ private:
     std::string exitSequence;
     std::vector<bool> signalKeysWhileWaiting;
     std::vector<CKeyWait> keyWaits;
+    bool keyWaitStarting = false;
 };

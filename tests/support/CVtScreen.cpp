@@ -129,14 +129,14 @@ void CVtScreen::LineFeed()
         return;
     }
     std::copy(cells.begin() + columns, cells.end(), cells.begin());
-    std::fill(cells.end() - columns, cells.end(), CCell{U' ', -1, background, true});
+    std::fill(cells.end() - columns, cells.end(), CCell{U' ', -1, backgroundErase ? background : -1, true});
     ++scrolled;
 }
 
 void CVtScreen::Erase(int x, int y, int count)
 {
     for (int i = 0; i < count && x + i < columns; ++i)
-        Cell(x + i, y) = CCell{U' ', -1, background, true};
+        Cell(x + i, y) = CCell{U' ', -1, backgroundErase ? background : -1, true};
 }
 
 void CVtScreen::Control(char final, const std::string& params, bool privateMode)

@@ -22,6 +22,9 @@ public:
     CVtScreen(const CVtScreen& from, int columns, int rows);
 
     void Feed(std::string_view bytes);
+    // Off: erased and scrolled-in cells take the default colours, not the background in force,
+    // as in terminals without background colour erase (GNU screen).
+    void SetBackgroundErase(bool on) { backgroundErase = on; }
 
     int Columns() const { return columns; }
     int Rows() const { return rows; }
@@ -55,6 +58,7 @@ private:
     bool autoWrap = true;
     int foreground = -1;
     int background = -1;
+    bool backgroundErase = true;
     int scrolled = 0;
     std::vector<std::string> unknown;
     std::string sequence;  // an escape sequence being received

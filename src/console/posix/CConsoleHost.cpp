@@ -49,7 +49,7 @@ void CConsoleHost::Stop()
 CConsoleHost::CConsoleHost(CTerminalIo& terminal)
     : terminal(terminal),
       screen(std::max(terminal.Columns(), minimumColumns), std::max(terminal.Rows(), minimumRows)),
-      presenter(Utf8Locale(), TerminalColumns(), TerminalRows())
+      presenter(Utf8Locale(), TerminalColumns(), TerminalRows(), terminal.ErasesInBackground())
 {
     if (terminal.StdoutIsTerminal())
         capture.Start([](void* host, const char* bytes, std::size_t size) { static_cast<CConsoleHost*>(host)->Write(bytes, size); },
@@ -82,8 +82,10 @@ bool CConsoleHost::KeyWaiting()
 int CConsoleHost::ReadKey()
 {
     if (keys.empty() && inputOpen) {
+        // Ctrl+C, Ctrl+Z and Ctrl+\ are keys while a read waits, from the moment what it waits
+        // on (a box, say) can be seen.
+        terminal.SetSignalKeys(false);
         Present();
-        terminal.SetSignalKeys(false);  // Ctrl+C, Ctrl+Z and Ctrl+\ are keys while a read waits
         while (keys.empty() && inputOpen) {
             const auto deadline = decoder.Deadline();
             Pump(deadline ? static_cast<int>(std::max(*deadline - terminal.Now(), 0LL)) : -1);

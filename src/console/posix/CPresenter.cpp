@@ -64,8 +64,8 @@ void AppendPosition(std::string& bytes, int x, int y)
 
 }  // namespace
 
-CPresenter::CPresenter(bool utf8, int columns, int rows)
-    : utf8(utf8), terminalColumns(columns), terminalRows(rows)
+CPresenter::CPresenter(bool utf8, int columns, int rows, bool backgroundErase)
+    : utf8(utf8), backgroundErase(backgroundErase), terminalColumns(columns), terminalRows(rows)
 {
 }
 
@@ -116,7 +116,7 @@ const std::string& CPresenter::Present(const CScreenBuffer& buffer)
         attributesReset = false;
         Clear(BlankBackgroundOfMost(buffer, false));
         repaint = false;
-    } else {
+    } else if (backgroundErase) {
         // Blanking most of the screen costs a few bytes as one clear, not a screen of spaces.
         const int background = BlankBackgroundOfMost(buffer, true);
         if (background >= 0)
@@ -181,7 +181,9 @@ void CPresenter::Clear(int background)
     const CShown blank{' ', 0, static_cast<unsigned char>(background), true, true};
     SetColours(blank);
     out += "\x1b[2J";  // erases in the current background, the cursor stays
-    std::fill(screen.begin(), screen.end(), blank);
+    // Without background erase the cells took the terminal's default colours, which need not be
+    // any of ours: they count as unknown and are all drawn again.
+    std::fill(screen.begin(), screen.end(), backgroundErase ? blank : CShown{});
     std::fill(rowPresented.begin(), rowPresented.end(), false);
 }
 
@@ -196,7 +198,7 @@ void CPresenter::PresentRow(const CScreenBuffer& buffer, int y)
         const CShown shown = Shown(cell);
         if (ScreenAt(x, y) == shown)
             continue;
-        if (shown.blank) {
+        if (shown.blank && backgroundErase) {
             // A run of blanks is erased in one control where that is shorter than spaces
             // and the move past them.
             const int end = BlankRunEnd(buffer, x, y, shown.background);

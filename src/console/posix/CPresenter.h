@@ -12,7 +12,9 @@
 class CPresenter {
 public:
     // `utf8`: the terminal shows UTF-8; otherwise glyphs are drawn as ASCII look-alikes.
-    CPresenter(bool utf8, int columns, int rows);
+    // `backgroundErase`: the terminal erases cells in the background colour set, so that blank
+    // runs and a clear screen cost a control each; otherwise blanks are written as spaces.
+    CPresenter(bool utf8, int columns, int rows, bool backgroundErase = true);
 
     // The terminal's new size; what it shows is then unknown, so the next presentation
     // clears it and draws every cell again.
@@ -55,6 +57,7 @@ private:
     void AppendGlyph(std::string& bytes, unsigned char glyph) const;
 
     bool utf8;
+    bool backgroundErase;
     int terminalColumns;
     int terminalRows;
     int columns = 0;  // the part of the buffer that fits on the terminal

@@ -28,6 +28,9 @@ public:
 
     // Whether Ctrl+C, Ctrl+Z and Ctrl+\ raise their signals (true) or reach Read as bytes.
     virtual void SetSignalKeys(bool on) = 0;
+    // Whether erasing a cell gives it the background colour in force, as xterm and the terminals
+    // emulated in tests do; where it does not (GNU screen), blank cells are written as spaces.
+    virtual bool ErasesInBackground() { return true; }
     // Whether the process's standard output is this terminal.
     virtual bool StdoutIsTerminal() = 0;
     // The bytes that hand the screen back on the way out (on any way out, signals included).

@@ -1,6 +1,9 @@
 #include "CTtyTerminal.h"
 
+#include "Terminfo.h"
+
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <poll.h>
@@ -81,6 +84,9 @@ void CTtyTerminal::SetSignalKeys(bool on)
     if (fd >= 0)
         modes.SetSignalKeys(on);
 }
+
+// As the terminal type's terminfo entry says.
+bool CTtyTerminal::ErasesInBackground() { return TerminalErasesInBackground(std::getenv("TERM")); }
 
 // Only the controlling terminal reports a session, so a standard output that reports ours is
 // the terminal the game draws on, not a file, a pipe or another terminal.

@@ -20,6 +20,7 @@ public:
     int Rows() override;
     bool TakeRepaint() override;
     void SetSignalKeys(bool on) override;
+    bool ErasesInBackground() override;
     bool StdoutIsTerminal() override;
     void SetExitSequence(const char* bytes, std::size_t size) override;
     void Restore() override;

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "CRecordedRun.h"
+#include "ShownScreen.h"
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+// A real terminal emulator running one command through recorded-run.sh: typed at with key
+// presses that the emulator turns into bytes itself, read back from the emulator's own screen.
+class CEmulator {
+public:
+    virtual ~CEmulator() = default;
+
+    // One key press, by its X key name: "Up", "F1", "Escape", "Tab", "space", "shift+Up",
+    // "ctrl+Up", "alt+Up", "ctrl+c".
+    virtual void Key(const std::string& key) = 0;
+    // The screen as the emulator shows it now.
+    virtual CShownScreen Screen() = 0;
+    virtual const CRecordedRun& Run() const = 0;
+
+    // Reads the screen until the condition holds or the timeout passes; returns the last
+    // screen read, for the test to judge.
+    CShownScreen WaitFor(const std::function<bool(const CShownScreen&)>& condition,
+                         std::chrono::milliseconds timeout = std::chrono::seconds(10))
+    {
+        CShownScreen screen;
+        PollUntil([&] {
+            screen = Screen();
+            return condition(screen);
+        }, timeout);
+        return screen;
+    }
+};

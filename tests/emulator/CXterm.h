@@ -1,0 +1,39 @@
+#pragma once
+
+#include "CEmulator.h"
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// A real xterm of 80x25 cells on a private X server (Xvfb), running one command through
+// recorded-run.sh. Keys are typed through the X server as real key presses (XTEST), so xterm
+// itself makes the bytes the command reads; the screen is read back from xterm's own buffer
+// with its colours. Everything started ends with the object.
+class CXterm final : public CEmulator {
+public:
+    // False where Xvfb, xterm or xdotool is not installed.
+    static bool Available();
+
+    explicit CXterm(const std::vector<std::string>& command);
+    ~CXterm() override;
+    CXterm(const CXterm&) = delete;
+    CXterm& operator=(const CXterm&) = delete;
+
+    void Key(const std::string& key) override;
+    CShownScreen Screen() override;
+    const CRecordedRun& Run() const override { return run; }
+
+private:
+    void StartServer();
+    // Leaves `window` empty where xterm died before its window appeared.
+    void StartTerminal(const std::vector<std::string>& command);
+    void End();
+    std::string Xdotool(const std::string& arguments) const;
+
+    CRecordedRun run;
+    pid_t server = -1;
+    pid_t terminal = -1;
+    std::string display;
+    std::string window;
+};

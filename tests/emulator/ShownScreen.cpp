@@ -1,0 +1,202 @@
+#include "ShownScreen.h"
+
+#include <cstdio>
+
+namespace {
+
+const std::string solid = "\u2588";
+
+std::string Describe(int x, int y, const CShownCell& cell)
+{
+    return std::string("(") + std::to_string(x) + "," + std::to_string(y) + ") '" + cell.character + "' colours " +
+           std::to_string(cell.foreground) + " on " + std::to_string(cell.background);
+}
+
+// The cell's character and its colours; a blank cell's foreground cannot be seen, and its
+// background is checked where the emulator tells it.
+void ExpectCell(const CShownScreen& screen, int x, int y, const std::string& character, int foreground, int background,
+                std::vector<std::string>& faults)
+{
+    const CShownCell& cell = At(screen, x, y);
+    const bool blank = character == " ";
+    if (cell.character != character || (!blank && cell.foreground != foreground) ||
+        ((!blank || cell.coloured) && cell.background != background))
+        faults.push_back(Describe(x, y, cell) + ", expected '" + character + "' " + std::to_string(foreground) +
+                         " on " + std::to_string(background));
+}
+
+// A text written in a colour: its characters in place and in that colour.
+void ExpectText(const CShownScreen& screen, int x, int y, const std::string& text, int foreground, int background,
+                std::vector<std::string>& faults)
+{
+    const std::string shown = Text(screen, x, y, static_cast<int>(text.size()));
+    if (shown != text) {
+        faults.push_back(std::string("at (") + std::to_string(x) + "," + std::to_string(y) + ") '" + shown + "', expected '" + text + "'");
+        return;
+    }
+    for (int i = 0; i < static_cast<int>(text.size()); ++i)
+        ExpectCell(screen, x + i, y, text.substr(static_cast<std::size_t>(i), 1), foreground, background, faults);
+}
+
+// A row of the status bar, columns 6 to 74: solid blue cells, and from column 7 on the status
+// texts, bright white on blue, on red from column 32 of row 23 (the computer's score and the
+// cheat field).
+void ExpectStatusRow(const CShownScreen& screen, int y, std::vector<std::string>& faults)
+{
+    for (int x = 6; x <= 74; ++x) {
+        const CShownCell& cell = At(screen, x, y);
+        if (cell.character == solid)
+            ExpectCell(screen, x, y, solid, colour::blue, colour::black, faults);
+        else if (x == 6)
+            faults.push_back(Describe(x, y, cell) + ", expected a solid blue cell");
+        else
+            ExpectCell(screen, x, y, cell.character, colour::brightWhite, y == 23 && x >= 32 ? colour::red : colour::blue, faults);
+    }
+}
+
+}  // namespace
+
+const CShownCell& At(const CShownScreen& screen, int x, int y)
+{
+    static const CShownCell blank{" ", -1, -1, false};
+    if (y < 0 || y >= static_cast<int>(screen.size()))
+        return blank;
+    const auto& row = screen[static_cast<std::size_t>(y)];
+    return x >= 0 && x < static_cast<int>(row.size()) ? row[static_cast<std::size_t>(x)] : blank;
+}
+
+std::string Text(const CShownScreen& screen, int x, int y, int length)
+{
+    std::string text;
+    for (int i = 0; i < length; ++i)
+        text += At(screen, x + i, y).character;
+    return text;
+}
+
+std::string Picture(const CShownScreen& screen)
+{
+    std::string picture;
+    for (int y = 0; y < static_cast<int>(screen.size()); ++y)
+        picture += Text(screen, 0, y, 80) + "\n";
+    return picture;
+}
+
+void ApplySgr(const std::string& parameters, int& foreground, int& background)
+{
+    std::vector<int> codes;
+    std::size_t start = 0;
+    while (start <= parameters.size()) {
+        std::size_t end = parameters.find_first_of(";:", start);
+        if (end == std::string::npos)
+            end = parameters.size();
+        codes.push_back(end > start ? std::stoi(parameters.substr(start, end - start)) : 0);
+        start = end + 1;
+    }
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        const int code = codes[i];
+        if (code == 0)
+            foreground = background = -1;
+        else if (code >= 30 && code <= 37)
+            foreground = code - 30;
+        else if (code >= 90 && code <= 97)
+            foreground = code - 90 + 8;
+        else if (code == 39)
+            foreground = -1;
+        else if (code >= 40 && code <= 47)
+            background = code - 40;
+        else if (code >= 100 && code <= 107)
+            background = code - 100 + 8;
+        else if (code == 49)
+            background = -1;
+        else if ((code == 38 || code == 48) && i + 2 < codes.size() && codes[i + 1] == 5) {
+            (code == 38 ? foreground : background) = codes[i + 2];  // one of 256 colours
+            i += 2;
+        }
+    }
+}
+
+CStatus ReadStatus(const CShownScreen& screen)
+{
+    CStatus status;
+    std::sscanf(Text(screen, 7, 22, 20).c_str(), "ball  X=%d,Y=%d", &status.ballX, &status.ballY);
+    std::sscanf(Text(screen, 7, 23, 20).c_str(), "pad   X=%d,Y=%d", &status.padX, &status.padY);
+    std::sscanf(Text(screen, 32, 22, 25).c_str(), "Your Score: %d", &status.playerScore);
+    std::sscanf(Text(screen, 32, 23, 25).c_str(), "Computers Score: %d", &status.computerScore);
+    status.cheat = Text(screen, 62, 23, 11);
+    return status;
+}
+
+std::vector<std::string> CourtFaults(const CShownScreen& screen)
+{
+    std::vector<std::string> faults;
+    for (int x = 6; x <= 74; ++x)
+        ExpectCell(screen, x, 0, solid, colour::blue, colour::black, faults);
+    ExpectStatusRow(screen, 22, faults);
+    ExpectStatusRow(screen, 23, faults);
+    // Elsewhere blanks on black, but for the ball and the pads.
+    for (int y = 0; y < 25; ++y)
+        for (int x = 0; x < 80; ++x) {
+            const bool court = (y == 0 || y == 22 || y == 23) && x >= 6 && x <= 74;
+            if (!court && At(screen, x, y).character == solid)
+                ExpectCell(screen, x, y, solid, colour::brightWhite, colour::black, faults);
+            else if (!court)
+                ExpectCell(screen, x, y, " ", colour::brightWhite, colour::black, faults);
+        }
+    ExpectText(screen, 7, 22, "ball  X=", colour::brightWhite, colour::blue, faults);
+    ExpectText(screen, 7, 23, "pad   X=5,Y=", colour::brightWhite, colour::blue, faults);
+    ExpectText(screen, 32, 22, "Your Score:       ", colour::brightWhite, colour::blue, faults);
+    ExpectText(screen, 32, 23, "Computers Score:  ", colour::brightWhite, colour::red, faults);
+    ExpectText(screen, 62, 22, "<F1> Help", colour::brightWhite, colour::blue, faults);
+    ExpectText(screen, 62, 23, "cheat o", colour::brightWhite, colour::red, faults);
+    return faults;
+}
+
+const CBox introBox{"Player vs. Computer",
+                    {{15, 10, "The Cheat' pad will track  ball movement' is enabled"},
+                     {15, 11, "press <TAB> to enable or disable the cheat."},
+                     {15, 13, "press press space to continue"}}};
+
+const CBox helpBox{"Bivo Game, Player vs Computer",
+                   {{18, 10, "Controls  "},
+                    {18, 11, "<LEFT>   move pad left"},
+                    {18, 12, "<RIGHT> move pad right"},
+                    {18, 13, "<TAB>  cheat mode ON/OFF"},
+                    {18, 15, "press any key to continue"}}};
+
+namespace {
+constexpr int boxLeft = 10, boxTop = 8, boxRight = 70, boxBottom = 16, titleX = 16;
+}
+
+std::vector<std::string> BoxFaults(const CShownScreen& screen, const CBox& box)
+{
+    std::vector<std::string> faults;
+    const int white = colour::brightWhite, red = colour::red;
+    ExpectCell(screen, boxLeft, boxTop, "\u2554", white, red, faults);
+    ExpectCell(screen, boxRight, boxTop, "\u2557", white, red, faults);
+    ExpectCell(screen, boxLeft, boxBottom, "\u255a", white, red, faults);
+    ExpectCell(screen, boxRight, boxBottom, "\u255d", white, red, faults);
+    const int titleEnd = titleX + static_cast<int>(box.title.size());
+    for (int x = boxLeft + 1; x < boxRight; ++x) {
+        if (x < titleX || x >= titleEnd)
+            ExpectCell(screen, x, boxTop, "\u2550", white, red, faults);
+        ExpectCell(screen, x, boxBottom, "\u2550", white, red, faults);
+    }
+    for (int y = boxTop + 1; y < boxBottom; ++y) {
+        ExpectCell(screen, boxLeft, y, "\u2551", white, red, faults);
+        ExpectCell(screen, boxRight, y, "\u2551", white, red, faults);
+    }
+    ExpectText(screen, titleX, boxTop, box.title, white, red, faults);
+    std::vector<std::string> inside(boxBottom - boxTop - 1, std::string(boxRight - boxLeft - 1, ' '));
+    for (const CBoxText& line : box.lines)
+        inside[static_cast<std::size_t>(line.y - boxTop - 1)].replace(static_cast<std::size_t>(line.x - boxLeft - 1), line.text.size(), line.text);
+    for (int y = boxTop + 1; y < boxBottom; ++y)
+        ExpectText(screen, boxLeft + 1, y, inside[static_cast<std::size_t>(y - boxTop - 1)], white, red, faults);
+    return faults;
+}
+
+bool BoxShown(const CShownScreen& screen, const CBox& box)
+{
+    return At(screen, boxLeft, boxTop).character == "\u2554" || At(screen, boxRight, boxTop).character == "\u2557" ||
+           At(screen, boxLeft, boxBottom).character == "\u255a" || At(screen, boxRight, boxBottom).character == "\u255d" ||
+           Text(screen, titleX, boxTop, static_cast<int>(box.title.size())) == box.title;
+}
