@@ -282,6 +282,8 @@ TEST_F(FaultsInTmux, ResizedSmallerAndLargerDuringPlayRepaintsWithoutScrolling)
     CPaneGame game;
     CTmux& pane = game.Pane();
     ASSERT_TRUE(game.StartPlaying());
+    pane.SendKeys({"Tab"});  // state the repaints must keep
+    ASSERT_TRUE(game.WaitForStatus([](const CPaneStatus& status) { return status.cheat == "cheat off  "; }));
 
     // tmux reflows its lines to a new width, into and out of its history; what the game writes
     // afterwards must not add to it.
@@ -304,7 +306,8 @@ TEST_F(FaultsInTmux, ResizedSmallerAndLargerDuringPlayRepaintsWithoutScrolling)
     history = HistorySize(pane);
     EXPECT_TRUE(Eventually([&] {
         const CCells cells = game.SettledCells();
-        return CourtFits(cells, 100, 30) && ReadStatus(pane.Text()).ballX >= 0 && CourtOnScreen(pane.Text());
+        const std::vector<std::string> rows = pane.Text();
+        return CourtFits(cells, 100, 30) && CourtOnScreen(rows) && ReadStatus(rows).cheat == "cheat off  ";
     })) << "no repainted court at 100x30";
     EXPECT_EQ(HistorySize(pane), history) << "the screen scrolled";
     const CCells cells = game.SettledCells();
