@@ -78,6 +78,13 @@ void CVirtualTerminal::Sleep(int milliseconds)
     now += milliseconds;
 }
 
+void CVirtualTerminal::SetSignalKeys(bool on)
+{
+    if (signalKeys && !on)
+        keyWaits.push_back(CKeyWait{now, screen, CountMismatches()});
+    signalKeys = on;
+}
+
 bool CVirtualTerminal::TakeRepaint()
 {
     const bool taken = repaint;

@@ -28,6 +28,14 @@ public:
         int mismatches;           // cells where the terminal differs from the console's buffer
     };
 
+    // The console turns the signal keys off when it starts waiting for a key, after it has shown
+    // its screen: what the terminal showed then, which is what a message box looks like.
+    struct CKeyWait {
+        long long at;
+        CVtScreen screen;
+        int mismatches;  // as in CFrame
+    };
+
     explicit CVirtualTerminal(int columns = 80, int rows = 25, char32_t prior = U'.');
 
     // The bytes become readable at virtual time `at` (ms).
@@ -45,6 +53,7 @@ public:
 
     const CVtScreen& Screen() const { return screen; }
     const std::vector<CFrame>& Frames() const { return frames; }
+    const std::vector<CKeyWait>& KeyWaits() const { return keyWaits; }
     const std::string& Output() const { return output; }
     bool Restored() const { return restored; }
     bool SignalKeys() const { return signalKeys; }
@@ -58,7 +67,7 @@ public:
     int Columns() override { return screen.Columns(); }
     int Rows() override { return screen.Rows(); }
     bool TakeRepaint() override;
-    void SetSignalKeys(bool on) override { signalKeys = on; }
+    void SetSignalKeys(bool on) override;
     bool StdoutIsTerminal() override { return stdoutIsTerminal; }
     void SetExitSequence(const char* bytes, std::size_t size) override { exitSequence.assign(bytes, size); }
     void Restore() override;
@@ -88,4 +97,5 @@ private:
     bool restored = false;
     std::string exitSequence;
     std::vector<bool> signalKeysWhileWaiting;
+    std::vector<CKeyWait> keyWaits;
 };

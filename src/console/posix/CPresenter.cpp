@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -121,16 +123,24 @@ const std::string& CPresenter::Present(const CScreenBuffer& buffer)
             Clear(background);
     }
     for (int y = 0; y < rows; ++y) {
-        const CCell* row = &buffer.At(0, y);
-        CCell* last = &presented[static_cast<std::size_t>(y * columns)];
-        if (rowPresented[static_cast<std::size_t>(y)] && std::equal(row, row + columns, last))
+        if (RowUnchanged(buffer, y))
             continue;
         PresentRow(buffer, y);
-        std::copy(row, row + columns, last);
+        std::copy_n(&buffer.At(0, y), columns, &presented[static_cast<std::size_t>(y * columns)]);
         rowPresented[static_cast<std::size_t>(y)] = true;
     }
     MoveTo(std::min(buffer.CursorX(), columns - 1), std::min(buffer.CursorY(), rows - 1));
     return out;
+}
+
+// Whether the buffer's row is as it was when last presented. Rows are compared as bytes: every
+// frame compares the whole screen, and a cell's bytes are its value.
+bool CPresenter::RowUnchanged(const CScreenBuffer& buffer, int y) const
+{
+    static_assert(std::has_unique_object_representations_v<CCell>, "equal cells have equal bytes");
+    return rowPresented[static_cast<std::size_t>(y)] &&
+           std::memcmp(&buffer.At(0, y), &presented[static_cast<std::size_t>(y * columns)],
+                       static_cast<std::size_t>(columns) * sizeof(CCell)) == 0;
 }
 
 // The background of the blank cells that are the most on the screen, when they are more than
@@ -142,8 +152,7 @@ int CPresenter::BlankBackgroundOfMost(const CScreenBuffer& buffer, bool changedO
     if (changedOnly) {
         int changedRows = 0;
         for (int y = 0; y < rows; ++y)
-            if (!rowPresented[static_cast<std::size_t>(y)] ||
-                !std::equal(&buffer.At(0, y), &buffer.At(0, y) + columns, &presented[static_cast<std::size_t>(y * columns)]))
+            if (!RowUnchanged(buffer, y))
                 ++changedRows;
         if (changedRows * columns <= half)
             return -1;
@@ -178,9 +187,11 @@ void CPresenter::Clear(int background)
 
 void CPresenter::PresentRow(const CScreenBuffer& buffer, int y)
 {
+    // A cell as it was when its row was last presented is on the terminal already.
+    const CCell* last = rowPresented[static_cast<std::size_t>(y)] ? &presented[static_cast<std::size_t>(y * columns)] : nullptr;
     for (int x = 0; x < columns; ++x) {
         const CCell& cell = buffer.At(x, y);
-        if (!cell.written)
+        if (!cell.written || (last != nullptr && cell == last[x]))
             continue;
         const CShown shown = Shown(cell);
         if (ScreenAt(x, y) == shown)

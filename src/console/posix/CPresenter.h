@@ -43,6 +43,7 @@ private:
     CShown& ScreenAt(int x, int y) { return screen[static_cast<std::size_t>(y * columns + x)]; }
     const CShown& ScreenAt(int x, int y) const { return screen[static_cast<std::size_t>(y * columns + x)]; }
     void Fit(const CScreenBuffer& buffer);
+    bool RowUnchanged(const CScreenBuffer& buffer, int y) const;
     int BlankBackgroundOfMost(const CScreenBuffer& buffer, bool changedOnly) const;
     void Clear(int background);
     void PresentRow(const CScreenBuffer& buffer, int y);

@@ -1,0 +1,60 @@
+#include "ProcessStats.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <time.h>
+
+CWriteCounts ReadWriteCounts(const std::string& ioPath)
+{
+    CWriteCounts counts;
+    std::ifstream io(ioPath);
+    std::string name;
+    long long value = 0;
+    while (io >> name >> value) {
+        if (name == "syscw:")
+            counts.calls = value;
+        else if (name == "wchar:")
+            counts.bytes = value;
+    }
+    return counts;
+}
+
+namespace {
+
+double Microseconds(clockid_t clock)
+{
+    timespec now{};
+    clock_gettime(clock, &now);
+    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
+
+}  // namespace
+
+double NowMs() { return Microseconds(CLOCK_MONOTONIC) / 1e3; }
+double ThreadCpuUs() { return Microseconds(CLOCK_THREAD_CPUTIME_ID); }
+
+// The nearest-rank percentile.
+double Percentile(std::vector<double> values, double fraction)
+{
+    if (values.empty())
+        return 0;
+    const auto rank = static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(values.size())));
+    const auto index = std::clamp<std::size_t>(rank, 1, values.size()) - 1;
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(index), values.end());
+    return values[index];
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+double Maximum(const std::vector<double>& values)
+{
+    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+}

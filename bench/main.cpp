@@ -1,0 +1,213 @@
+// What a frame of the game costs on a terminal: the real game in a pseudo-terminal, and the
+// same console calls replayed through the game's console, ncurses and a literal port; then
+// microbenchmarks of the presenter and the key decoder.
+
+#include "CConsoleRecording.h"
+#include "CFrameEncoder.h"
+#include "CVtScreen.h"
+#include "Microbenchmarks.h"
+#include "ProcessStats.h"
+#include "Replay.h"
+#include "TerminalRun.h"
+
+#include <benchmark/benchmark.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Frames 1 to this one draw the court and settle; the rest are steady.
+constexpr int settlingFrames = 5;
+// Each encoder replays the recording this many times; its CPU time is the median of all.
+constexpr int replayRuns = 5;
+
+struct CEncoding {
+    std::string name;
+    CEncoderMaker make;
+    std::vector<double> bytes;   // per steady frame
+    std::vector<double> writes;
+    std::vector<double> cpuUs;   // per steady frame and run
+};
+
+// The frames from the first steady one up to `frames`, by what `take` makes of each.
+template <typename Value, typename Take>
+std::vector<double> Steady(const std::vector<Value>& perFrame, int frames, Take take)
+{
+    std::vector<double> values;
+    for (int frame = settlingFrames + 1; frame <= frames && frame < static_cast<int>(perFrame.size()); ++frame)
+        values.push_back(take(perFrame, static_cast<std::size_t>(frame)));
+    return values;
+}
+
+std::optional<int> ParseFrames(int argc, char** argv)
+{
+    int frames = 200;
+    for (int i = 1; i < argc; ++i) {
+        const char* value = nullptr;
+        if (std::strncmp(argv[i], "--frames=", 9) == 0)
+            value = argv[i] + 9;
+        else if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc)
+            value = argv[++i];
+        char* end = nullptr;
+        const long number = value != nullptr ? std::strtol(value, &end, 10) : 0;
+        if (value == nullptr || *end != '\0' || number <= settlingFrames || number > 100000) {
+            std::fprintf(stderr, "usage: %s [--frames=N] [Google Benchmark options]\n"
+                                 "  N: frames to play, more than %d (default 200)\n", argv[0], settlingFrames);
+            return std::nullopt;
+        }
+        frames = static_cast<int>(number);
+    }
+    return frames;
+}
+
+void ReplayEncodings(const std::vector<CConsoleFrame>& recording, int frames, std::vector<CEncoding>& encodings)
+{
+    auto cpu = [](const std::vector<CFrameCost>& costs, std::size_t i) { return costs[i].cpuUs; };
+    auto bytes = [](const std::vector<CFrameCost>& costs, std::size_t i) { return static_cast<double>(costs[i].bytes); };
+    auto writes = [](const std::vector<CFrameCost>& costs, std::size_t i) { return static_cast<double>(costs[i].writes); };
+    // The runs take turns, so that whatever else the machine does falls on all of them alike.
+    for (int run = 0; run < replayRuns; ++run)
+        for (CEncoding& encoding : encodings) {
+            const std::vector<CFrameCost> costs = Replay(recording, encoding.make);
+            const std::vector<double> runCpu = Steady(costs, frames, cpu);
+            encoding.cpuUs.insert(encoding.cpuUs.end(), runCpu.begin(), runCpu.end());
+            encoding.bytes = Steady(costs, frames, bytes);
+            encoding.writes = Steady(costs, frames, writes);
+        }
+}
+
+// The figures of the game's own run that the targets are about.
+struct CRunFigures {
+    std::vector<double> bytes;
+    std::vector<double> writes;
+    std::vector<double> cpuUs;
+    std::vector<double> periodsMs;
+};
+
+CRunFigures Figures(const CTerminalRun& run, int frames)
+{
+    using CFrames = std::vector<CTerminalFrame>;
+    CRunFigures figures;
+    figures.bytes = Steady(run.frames, frames, [](const CFrames& f, std::size_t i) { return static_cast<double>(f[i].bytes.size()); });
+    figures.writes = Steady(run.frames, frames, [](const CFrames& f, std::size_t i) { return static_cast<double>(f[i].writes); });
+    figures.cpuUs = Steady(run.frames, frames, [](const CFrames& f, std::size_t i) { return f[i].cpuUs; });
+    figures.periodsMs = Steady(run.frames, frames, [](const CFrames& f, std::size_t i) { return f[i].startMs - f[i - 1].startMs; });
+    return figures;
+}
+
+void ReportRun(const CTerminalRun& run, const CRunFigures& figures, const std::vector<std::string>& replayed, int frames)
+{
+    int same = 0;
+    int compared = 0;
+    for (std::size_t frame = 1; frame <= static_cast<std::size_t>(frames) && frame < run.frames.size() && frame < replayed.size(); ++frame) {
+        ++compared;
+        same += run.frames[frame].bytes == replayed[frame] ? 1 : 0;
+    }
+    std::printf("\nThe game (%s) in an 80x25 pseudo-terminal, TERM=xterm-256color, LC_ALL=C.UTF-8:\n"
+                "%d frames, the figures of frames %d to %d\n", PADDLE_PROGRAM, frames, settlingFrames + 1, frames);
+    std::printf("  introduction box complete      %.2f ms after the start\n", run.introMs);
+    std::printf("  bytes per frame                median %.0f, max %.0f\n", Median(figures.bytes), Maximum(figures.bytes));
+    std::printf("  write() calls per frame        median %.0f, max %.0f\n", Median(figures.writes), Maximum(figures.writes));
+    std::printf("  CPU time per frame             median %.1f us, max %.1f us (the whole loop: keys polled, drawn, "
+                "shown, slept)\n", Median(figures.cpuUs), Maximum(figures.cpuUs));
+    std::printf("  frame period                   median %.3f ms, p95 %.3f ms, max %.3f ms\n", Median(figures.periodsMs),
+                Percentile(figures.periodsMs, 0.95), Maximum(figures.periodsMs));
+    std::printf("  CPU time, whole run            %.1f ms\n", run.cpuMs);
+    std::printf("  peak memory (max RSS)          %ld KiB\n", run.maxRssKb);
+    std::printf("  exit code                      %d\n", run.exitCode);
+    std::printf("  frames the same as replayed    %d of %d, byte for byte\n", same, compared);
+}
+
+void ReportEncodings(const std::vector<CEncoding>& encodings)
+{
+    std::printf("\nThe same console calls replayed in this process on a pseudo-terminal, per frame "
+                "(CPU: median of %d runs):\n", replayRuns);
+    std::printf("  %-24s %7s %5s %8s %5s %8s   %s\n", "", "bytes", "max", "write()", "max", "CPU us",
+                "against the literal port: bytes, write(), CPU");
+    const CEncoding& literal = encodings.back();
+    for (const CEncoding& encoding : encodings)
+        std::printf("  %-24s %7.0f %5.0f %8.0f %5.0f %8.2f   %.3f, %.3f, %.3f\n", encoding.name.c_str(),
+                    Median(encoding.bytes), Maximum(encoding.bytes), Median(encoding.writes), Maximum(encoding.writes),
+                    Median(encoding.cpuUs), Median(encoding.bytes) / Median(literal.bytes),
+                    Median(encoding.writes) / Median(literal.writes), Median(encoding.cpuUs) / Median(literal.cpuUs));
+}
+
+const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
+
+void ReportTargets(const CTerminalRun& run, const CRunFigures& figures, const CEncoding& game, const CEncoding* ncurses)
+{
+    const double writes = Maximum(figures.writes);
+    const double bytes = Median(figures.bytes);
+    const double period = Median(figures.periodsMs);
+    std::printf("\nTargets at 80x25:\n");
+    std::printf("  one write() per frame                        %s (max %.0f)\n", Verdict(writes == 1), writes);
+    std::printf("  bytes per frame, median at most 75           %s (%.0f)\n", Verdict(bytes <= 75), bytes);
+    if (ncurses != nullptr)
+        std::printf("  CPU per frame below ncurses                  %s (%.2f us against %.2f us)\n",
+                    Verdict(Median(game.cpuUs) < Median(ncurses->cpuUs)), Median(game.cpuUs), Median(ncurses->cpuUs));
+    else
+        std::printf("  CPU per frame below ncurses                  not measured: built without ncurses\n");
+    std::printf("  frame period median within 0.3 ms of 50 ms   %s (%.3f ms)\n", Verdict(std::abs(period - 50) <= 0.3), period);
+    std::printf("  introduction box within 5 ms of the start    %s (%.2f ms)\n\n", Verdict(run.introMs <= 5), run.introMs);
+}
+
+int Run(int frames)
+{
+    // The locale the game is measured in, for the replays too: the consoles draw UTF-8.
+    setenv("LC_ALL", "C.UTF-8", 1);
+    std::setlocale(LC_ALL, "");
+
+    const std::vector<CConsoleFrame> recording = RecordGame(frames);
+    std::vector<std::string> replayed;
+    Replay(recording, [&](int fd) { return MakeGameEncoder(fd, &replayed); });
+    CVtScreen intro(80, 25);
+    intro.Feed(replayed.front());
+
+    const CTerminalRun run = RunInTerminal(PADDLE_PROGRAM, frames, intro);
+    if (!run.failure.empty()) {
+        std::fprintf(stderr, "%s: %s\n", PADDLE_PROGRAM, run.failure.c_str());
+        return 1;
+    }
+
+    std::vector<CEncoding> encodings;
+    encodings.push_back({"the game's console", [](int fd) { return MakeGameEncoder(fd); }, {}, {}, {}});
+    const std::string ncursesVersion = NcursesVersion();
+    if (!ncursesVersion.empty())
+        encodings.push_back({ncursesVersion, MakeNcursesEncoder, {}, {}, {}});
+    encodings.push_back({"literal port", MakeLiteralEncoder, {}, {}, {}});
+    ReplayEncodings(recording, frames, encodings);
+
+    const CRunFigures figures = Figures(run, frames);
+    ReportRun(run, figures, replayed, frames);
+    ReportEncodings(encodings);
+    ReportTargets(run, figures, encodings.front(), ncursesVersion.empty() ? nullptr : &encodings[1]);
+
+    RegisterMicrobenchmarks(recording, settlingFrames + 1, frames);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    const std::optional<int> frames = ParseFrames(argc, argv);
+    if (!frames)
+        return 2;
+    try {
+        return Run(*frames);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s: %s\n", argv[0], error.what());
+        return 1;
+    }
+}
