@@ -45,9 +45,16 @@ CTmux::CTmux(const std::string& command, int columns, int rows)
     // tmux waits half a second after a lone Esc unless told otherwise; the game decides itself.
     Tmux("-f /dev/null new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " " +
          ShellQuote(command) + " \\; set -s escape-time 0 \\; set -g remain-on-exit on");
+    socketPath = Query("#{socket_path}");
 }
 
-CTmux::~CTmux() { Tmux("kill-server"); }
+CTmux::~CTmux()
+{
+    Tmux("kill-server");
+    // tmux leaves its socket behind when the server is killed.
+    if (!socketPath.empty())
+        unlink(socketPath.c_str());
+}
 
 std::string CTmux::Tmux(const std::string& arguments)
 {

@@ -49,6 +49,7 @@ private:
     std::string Tmux(const std::string& arguments);
 
     std::string name;
+    std::string socketPath;
 };
 
 // Runs a shell command and returns what it printed on standard output.
