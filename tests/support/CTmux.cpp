@@ -45,9 +45,16 @@ CTmux::CTmux(const std::string& command, int columns, int rows)
     // tmux waits half a second after a lone Esc unless told otherwise; the game decides itself.
     Tmux("-f /dev/null new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " " +
          ShellQuote(command) + " \\; set -s escape-time 0 \\; set -g remain-on-exit on");
+    socketPath = Query("#{socket_path}");
 }
 
-CTmux::~CTmux() { Tmux("kill-server"); }
+CTmux::~CTmux()
+{
+    Tmux("kill-server");
+    // tmux leaves its socket behind when the server is killed.
+    if (!socketPath.empty())
+        unlink(socketPath.c_str());
+}
 
 std::string CTmux::Tmux(const std::string& arguments)
 {
@@ -61,6 +68,19 @@ void CTmux::SendKeys(const std::vector<std::string>& keys)
 }
 
 void CTmux::SendHex(const std::string& hex) { Tmux("send-keys -H " + hex); }
+
+void CTmux::Paste(const std::string& bytes)
+{
+    char path[] = "/tmp/paddle-paste-XXXXXX";
+    const int file = mkstemp(path);
+    if (file < 0)
+        return;
+    const bool written = write(file, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    close(file);
+    if (written)
+        Tmux("load-buffer -b paste " + std::string(path) + " \\; paste-buffer -d -r -b paste");
+    unlink(path);
+}
 
 void CTmux::Resize(int columns, int rows)
 {
@@ -80,6 +100,14 @@ std::vector<std::string> CTmux::Text()
         start = end + 1;
     }
     return rows;
+}
+
+std::string CTmux::Query(const std::string& format)
+{
+    std::string value = Tmux("display -p " + ShellQuote(format));
+    if (!value.empty() && value.back() == '\n')
+        value.pop_back();
+    return value;
 }
 
 bool CTmux::Running() { return Tmux("display -p '#{pane_dead}'").rfind("0", 0) == 0; }

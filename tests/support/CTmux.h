@@ -28,6 +28,8 @@ public:
     void SendKeys(const std::vector<std::string>& keys);
     // Raw bytes, as hexadecimal pairs ("1b 5b 41").
     void SendHex(const std::string& hex);
+    // Bytes pasted into the pane in one go, however many: a flood of typed keys.
+    void Paste(const std::string& bytes);
     void Resize(int columns, int rows);
 
     // The pane's text, one string per row, trailing blanks kept.
@@ -39,12 +41,15 @@ public:
                  std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
     // Whether the pane's command is still running.
     bool Running();
+    // A tmux format expanded for the pane ("#{cursor_flag}", "#{history_size}").
+    std::string Query(const std::string& format);
     std::string Name() const { return name; }
 
 private:
     std::string Tmux(const std::string& arguments);
 
     std::string name;
+    std::string socketPath;
 };
 
 // Runs a shell command and returns what it printed on standard output.

@@ -3,6 +3,7 @@
 #include "CTtyTerminal.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -41,6 +42,9 @@ void CConsoleHost::Stop()
         return;
     running->Present();
     running->capture.Stop();
+    // A redirected standard output is flushed while SIGPIPE is still ignored: flushed at exit,
+    // after the handlers are gone, a pipe whose reader has gone would end the process by it.
+    std::fflush(stdout);
     running->terminal.Restore();
     delete running;
     running = nullptr;

@@ -87,13 +87,21 @@ void CTerminalModes::Push(CModeStep step)
     steps[stepCount++] = step;
 }
 
+// SIGTTOU is held off meanwhile: when a parent shell stopped before us on Ctrl+Z, an
+// interactive shell may already have taken the terminal, and a stop by SIGTTOU here would
+// leave the terminal half handed back, and the process to stop once more, unseen, after `fg`.
 void CTerminalModes::Suspend()
 {
     if (suspended)
         return;
     suspended = true;
+    sigset_t blocked, old;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &blocked, &old);
     for (int i = stepCount - 1; i >= 0; --i)
         steps[i].undo(*this);
+    sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
 void CTerminalModes::Resume()

@@ -1,0 +1,523 @@
+// The real game in tmux under faults: every way out hands the terminal back as it was, and what
+// the game should keep through a fault, it keeps.
+#include "CPaneGame.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <ostream>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+using CCells = std::vector<std::vector<CTmux::CCell>>;
+
+constexpr const char* solid = "\u2588";
+
+class FaultsInTmux : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!CTmux::Available())
+            GTEST_SKIP() << "tmux is not installed";
+    }
+};
+
+// Whether row 0 shows the top wall over the columns that fit.
+bool WallOnTop(const std::vector<std::string>& rows, int columns)
+{
+    if (rows.empty())
+        return false;
+    for (int x = 6; x <= 74 && x < columns; ++x)
+        if (Columns(rows[0], x, 1) != solid)
+            return false;
+    return true;
+}
+
+bool CourtOnScreen(const std::vector<std::string>& rows)
+{
+    return WallOnTop(rows, 80) && rows.size() > 22 && Columns(rows[22], 62, 9) == "<F1> Help";
+}
+
+bool ShowsBox(const std::vector<std::string>& rows, const std::string& title)
+{
+    return rows.size() > 8 && Columns(rows[8], 16, static_cast<int>(title.size())) == title;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Every way out: the exit status the shell sees, the terminal handed back, and the last screen
+// left in place.
+
+struct CWayOut {
+    const char* name;
+    bool duringPlay;  // else while the introduction box waits
+    std::function<void(CPaneGame&)> act;
+    int exitStatus;
+};
+void PrintTo(const CWayOut& value, std::ostream* out) { *out << value.name; }
+
+std::function<void(CPaneGame&)> Key(const char* key)
+{
+    return [key](CPaneGame& game) { game.Pane().SendKeys({key}); };
+}
+
+std::function<void(CPaneGame&)> Signal(int signal)
+{
+    return [signal](CPaneGame& game) { kill(game.Pid(), signal); };
+}
+
+class WaysOut : public FaultsInTmux, public ::testing::WithParamInterface<CWayOut> {};
+
+TEST_P(WaysOut, HandTheTerminalBackAsItWas)
+{
+    const CWayOut& way = GetParam();
+    CPaneGame game;
+    if (way.duringPlay) {
+        ASSERT_TRUE(game.StartPlaying());
+    } else {
+        ASSERT_TRUE(game.WaitForIntroBox());
+    }
+    ASSERT_GT(game.Pid(), 0);
+
+    way.act(game);
+    EXPECT_EQ(game.ExitStatus(), way.exitStatus);
+    EXPECT_TRUE(Eventually([&] { return ProcessEnded(game.Pid()); }));
+    game.ExpectTerminalHandedBack();
+    std::vector<std::string> rows = game.Pane().Text();
+    if (way.duringPlay || way.exitStatus == 0) {
+        EXPECT_TRUE(CourtOnScreen(rows)) << "the last frame is not left on the screen";
+    } else {
+        // What the terminal showed before the game is unknown and counts as drawn: the way out
+        // moves the screen up a row so that the shell's next line covers none of it.
+        rows.insert(rows.begin(), "");
+        EXPECT_TRUE(ShowsBox(rows, "Player vs. Computer")) << "the box is not left on the screen";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tmux, WaysOut,
+    ::testing::Values(CWayOut{"EscDuringPlay", true, Key("Escape"), 0},
+                      CWayOut{"EscClosingTheIntroBox", false, Key("Escape"), 0},
+                      CWayOut{"CtrlCDuringPlay", true, Key("C-c"), 128 + SIGINT},
+                      CWayOut{"CtrlBackslashDuringPlay", true, Key("C-\\"), 128 + SIGQUIT},
+                      CWayOut{"SigtermDuringPlay", true, Signal(SIGTERM), 128 + SIGTERM},
+                      CWayOut{"SighupDuringPlay", true, Signal(SIGHUP), 128 + SIGHUP},
+                      CWayOut{"SigquitDuringPlay", true, Signal(SIGQUIT), 128 + SIGQUIT},
+                      CWayOut{"SigsegvDuringPlay", true, Signal(SIGSEGV), 128 + SIGSEGV},
+                      CWayOut{"SigabrtDuringPlay", true, Signal(SIGABRT), 128 + SIGABRT},
+                      CWayOut{"SigtermInTheIntroBox", false, Signal(SIGTERM), 128 + SIGTERM},
+                      CWayOut{"SighupInTheIntroBox", false, Signal(SIGHUP), 128 + SIGHUP}),
+    [](const ::testing::TestParamInfo<CWayOut>& info) { return std::string(info.param.name); });
+
+// The terminal closed under the game: tmux goes away with the pane, the game with it.
+TEST_F(FaultsInTmux, ClosingTheTerminalEndsTheGame)
+{
+    CPaneGame game;
+    ASSERT_TRUE(game.StartPlaying());
+    const pid_t pid = game.Pid();
+    ASSERT_GT(pid, 0);
+    RunCommand("tmux -L " + game.Pane().Name() + " kill-server");
+    EXPECT_TRUE(Eventually([&] { return ProcessEnded(pid); }, 5s)) << "the game outlived its terminal";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Ctrl+C while a box waits is a key, the code 3: it closes the box and the game goes on.
+
+struct CBoxCase {
+    const char* name;
+    std::function<bool(CPaneGame&)> openBox;
+    const char* title;
+};
+void PrintTo(const CBoxCase& value, std::ostream* out) { *out << value.name; }
+
+class CtrlCInABox : public FaultsInTmux, public ::testing::WithParamInterface<CBoxCase> {};
+
+TEST_P(CtrlCInABox, ClosesItAndTheGameGoesOn)
+{
+    const CBoxCase& box = GetParam();
+    CPaneGame game;
+    CTmux& pane = game.Pane();
+    ASSERT_TRUE(box.openBox(game));
+    ASSERT_TRUE(pane.WaitFor([&](const std::vector<std::string>& rows) { return ShowsBox(rows, box.title); }));
+    const int ballX = ReadStatus(pane.Text()).ballX;
+
+    pane.SendKeys({"C-c"});
+    EXPECT_TRUE(game.WaitForStatus([&](const CPaneStatus& status) { return status.ballX > std::max(ballX, 16) + 1; }))
+        << "the game did not go on";
+    EXPECT_FALSE(ShowsBox(pane.Text(), box.title));
+    EXPECT_FALSE(ProcessEnded(game.Pid())) << "the game ended";
+
+    pane.SendKeys({"Escape"});
+    EXPECT_EQ(game.ExitStatus(), 0);
+    game.ExpectTerminalHandedBack();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tmux, CtrlCInABox,
+    ::testing::Values(CBoxCase{"IntroBox", [](CPaneGame& game) { return game.WaitForIntroBox(); }, "Player vs. Computer"},
+                      CBoxCase{"HelpBox",
+                               [](CPaneGame& game) {
+                                   if (!game.StartPlaying())
+                                       return false;
+                                   game.Pane().SendKeys({"F1"});
+                                   return true;
+                               },
+                               "Bivo Game, Player vs Computer"}),
+    [](const ::testing::TestParamInfo<CBoxCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// Ctrl+Z and `fg` from an interactive shell: the terminal is the shell's while the game is
+// stopped, and the game resumes where it was, in raw mode, the screen repainted.
+
+pid_t ParentOf(pid_t pid) { return static_cast<pid_t>(ProcessStatNumber(pid, 4)); }
+pid_t TerminalForeground(pid_t pid) { return static_cast<pid_t>(ProcessStatNumber(pid, 8)); }
+
+struct CStop {
+    const char* name;
+    std::function<void(CPaneGame&)> stop;
+};
+void PrintTo(const CStop& value, std::ostream* out) { *out << value.name; }
+
+class StopAndFg : public FaultsInTmux, public ::testing::WithParamInterface<CStop> {};
+
+TEST_P(StopAndFg, ResumeTheGameWhereItWas)
+{
+    CPaneOptions options;
+    options.interactiveShell = true;
+    CPaneGame game(options);
+    CTmux& pane = game.Pane();
+    ASSERT_TRUE(pane.WaitFor([](const std::vector<std::string>& rows) { return !rows.empty() && rows[0] == "$ "; }))
+        << "no shell prompt";
+    pane.SendKeys({game.CommandLine(), "Enter"});
+    ASSERT_TRUE(game.StartPlaying());
+    pane.SendKeys({"Tab"});
+    CPaneStatus before;
+    ASSERT_TRUE(game.WaitForStatus([&](const CPaneStatus& status) {
+        before = status;
+        return status.cheat == "cheat off  ";
+    }));
+
+    GetParam().stop(game);
+    ASSERT_TRUE(Eventually([&] { return ProcessState(game.Pid()) == 'T' && ProcessState(ParentOf(game.Pid())) == 'T'; }))
+        << "the game did not stop";
+    pane.SendKeys({"stty -g > stopped", "Enter"});
+    ASSERT_TRUE(Eventually([&] { return !game.Record("stopped").empty(); })) << "the shell did not take the terminal back";
+    EXPECT_EQ(game.Record("stopped"), game.Record("before")) << "the terminal's modes while the game is stopped";
+    EXPECT_EQ(pane.Query("#{cursor_flag}"), "1");
+
+    pane.SendKeys({"fg", "Enter"});
+    CPaneStatus resumed;
+    EXPECT_TRUE(pane.WaitFor([&](const std::vector<std::string>& rows) {
+        for (const std::string& row : rows)
+            if (row.find("Stopped") != std::string::npos || row.rfind("$ ", 0) == 0)
+                return false;
+        resumed = ReadStatus(rows);
+        return CourtOnScreen(rows) && resumed.ballX >= 0;
+    })) << "the screen was not repainted";
+    EXPECT_TRUE(Eventually([&] { return ProcessState(game.Pid()) != 'T'; })) << "the game stays stopped";
+    // The same game: the cheat mode still off, the pad where it was, the scores kept, and the
+    // ball on from where it stopped.
+    EXPECT_EQ(resumed.cheat, "cheat off  ");
+    EXPECT_EQ(resumed.padY, before.padY);
+    EXPECT_EQ(resumed.computerScore, before.computerScore);
+    EXPECT_EQ(resumed.playerScore, before.playerScore);
+    if (before.computerScore == 0) {
+        EXPECT_GE(resumed.ballX, before.ballX) << "the ball went back";
+    }
+
+    // Raw mode again: a Tab acts at once and is not echoed.
+    pane.SendKeys({"Tab"});
+    EXPECT_TRUE(game.WaitForStatus([](const CPaneStatus& status) { return status.cheat == "cheat on   "; }));
+    pane.SendKeys({"Escape"});
+    EXPECT_EQ(game.ExitStatus(), 0);
+    game.ExpectTerminalHandedBack();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tmux, StopAndFg,
+    ::testing::Values(CStop{"CtrlZ", [](CPaneGame& game) { game.Pane().SendKeys({"C-z"}); }},
+                      // The shell script that runs the game stops first and the interactive shell
+                      // takes the terminal before the game has handed it back: a race that Ctrl+Z
+                      // can lose, played out in order.
+                      CStop{"ParentStoppedFirst",
+                            [](CPaneGame& game) {
+                                kill(ParentOf(game.Pid()), SIGSTOP);
+                                const pid_t shell = static_cast<pid_t>(std::atoi(game.Pane().Query("#{pane_pid}").c_str()));
+                                Eventually([&] { return TerminalForeground(game.Pid()) == shell; }, 5s);
+                                kill(game.Pid(), SIGTSTP);
+                            }}),
+    [](const ::testing::TestParamInfo<CStop>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// Resizes: only what fits is drawn, nothing scrolls, and the screen is repainted.
+
+int HistorySize(CTmux& pane) { return std::atoi(pane.Query("#{history_size}").c_str()); }
+
+bool PaneSize(CTmux& pane, int columns, int rows)
+{
+    return Eventually([&] {
+        return pane.Query("#{pane_width}x#{pane_height}") == std::to_string(columns) + "x" + std::to_string(rows);
+    }, 5s);
+}
+
+// The court as far as it fits: the wall on row 0, the ball alone, nothing drawn outside.
+bool CourtFits(const CCells& cells, int columns, int rows)
+{
+    if (static_cast<int>(cells.size()) != rows)
+        return false;
+    for (int x = 6; x <= 74 && x < columns; ++x)
+        if (cells[0][static_cast<std::size_t>(x)].character != solid)
+            return false;
+    for (int y = 1; y < rows && y < 22; ++y)
+        for (const CTmux::CCell& cell : cells[static_cast<std::size_t>(y)])
+            if (cell.character == solid && cell.foreground == 4)
+                return false;  // a wall cell away from the walls: the screen moved
+    return BallCells(cells).size() <= 1;
+}
+
+TEST_F(FaultsInTmux, ResizedSmallerAndLargerDuringPlayRepaintsWithoutScrolling)
+{
+    CPaneGame game;
+    CTmux& pane = game.Pane();
+    ASSERT_TRUE(game.StartPlaying());
+    pane.SendKeys({"Tab"});  // state the repaints must keep
+    ASSERT_TRUE(game.WaitForStatus([](const CPaneStatus& status) { return status.cheat == "cheat off  "; }));
+
+    // tmux reflows its lines to a new width, into and out of its history; what the game writes
+    // afterwards must not add to it.
+    pane.Resize(60, 20);
+    ASSERT_TRUE(PaneSize(pane, 60, 20));
+    int history = HistorySize(pane);
+    std::pair<int, int> firstBall{-1, -1};
+    EXPECT_TRUE(Eventually([&] {
+        const CCells cells = game.SettledCells();
+        if (!CourtFits(cells, 60, 20) || BallCells(cells).size() != 1)
+            return false;
+        if (firstBall.first < 0)
+            firstBall = BallCells(cells)[0];
+        return BallCells(cells)[0] != firstBall;
+    })) << "no repainted court with a moving ball at 60x20";
+    EXPECT_EQ(HistorySize(pane), history) << "the screen scrolled";
+
+    pane.Resize(100, 30);
+    ASSERT_TRUE(PaneSize(pane, 100, 30));
+    history = HistorySize(pane);
+    EXPECT_TRUE(Eventually([&] {
+        const CCells cells = game.SettledCells();
+        const std::vector<std::string> rows = pane.Text();
+        return CourtFits(cells, 100, 30) && CourtOnScreen(rows) && ReadStatus(rows).cheat == "cheat off  ";
+    })) << "no repainted court at 100x30";
+    EXPECT_EQ(HistorySize(pane), history) << "the screen scrolled";
+    const CCells cells = game.SettledCells();
+    for (std::size_t y = 0; y < cells.size(); ++y)
+        for (std::size_t x = 0; x < cells[y].size(); ++x)
+            if (x >= 80 || y >= 25) {
+                EXPECT_EQ(cells[y][x].character, " ") << "drawn outside the court at (" << x << ", " << y << ")";
+            }
+
+    pane.SendKeys({"Escape"});
+    EXPECT_EQ(game.ExitStatus(), 0);
+    game.ExpectTerminalHandedBack();
+}
+
+struct CSmallTerminal {
+    const char* name;
+    int columns;
+    int rows;
+};
+void PrintTo(const CSmallTerminal& value, std::ostream* out) { *out << value.name; }
+
+class SmallTerminal : public FaultsInTmux, public ::testing::WithParamInterface<CSmallTerminal> {};
+
+TEST_P(SmallTerminal, FromTheStartDrawsWhatFitsAndRepaintsWhenEnlarged)
+{
+    const CSmallTerminal& size = GetParam();
+    CPaneOptions options;
+    options.columns = size.columns;
+    options.rows = size.rows;
+    CPaneGame game(options);
+    CTmux& pane = game.Pane();
+    ASSERT_TRUE(pane.WaitFor([](const std::vector<std::string>& rows) {
+        return rows.size() > 8 && Columns(rows[8], 16, 10) == "Player vs.";
+    })) << "no introduction box";
+    pane.SendKeys({"Space"});
+    std::pair<int, int> firstBall{-1, -1};
+    EXPECT_TRUE(Eventually([&] {
+        const CCells cells = game.SettledCells();
+        const auto ball = BallCells(cells);
+        if (!CourtFits(cells, size.columns, size.rows) || ball.size() != 1)
+            return false;
+        if (firstBall.first < 0)
+            firstBall = ball[0];
+        return ball[0].first >= firstBall.first + 3;
+    })) << "no court with a moving ball";
+    EXPECT_EQ(HistorySize(pane), 0) << "the screen scrolled";
+    EXPECT_TRUE(game.Pid() > 0 && !ProcessEnded(game.Pid()));
+
+    pane.Resize(80, 25);
+    ASSERT_TRUE(PaneSize(pane, 80, 25));
+    EXPECT_TRUE(pane.WaitFor([](const std::vector<std::string>& rows) {
+        return CourtOnScreen(rows) && ReadStatus(rows).ballX >= 0;
+    })) << "no whole court once the terminal is large enough";
+    pane.SendKeys({"Escape"});
+    EXPECT_EQ(game.ExitStatus(), 0);
+    game.ExpectTerminalHandedBack();
+}
+
+INSTANTIATE_TEST_SUITE_P(Tmux, SmallTerminal,
+                         ::testing::Values(CSmallTerminal{"Columns76", 76, 25}, CSmallTerminal{"Rows24", 80, 24},
+                                           CSmallTerminal{"Tiny40x12", 40, 12}),
+                         [](const ::testing::TestParamInfo<CSmallTerminal>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// Standard output elsewhere: the game plays on the terminal and ends with 0 on Esc.
+
+struct CRedirect {
+    const char* name;
+    const char* output;
+    // Play long enough that the status text overflows the standard output's buffer, so that
+    // writes to it are made (and fail) during play, not only at the end.
+    bool playLong;
+};
+void PrintTo(const CRedirect& value, std::ostream* out) { *out << value.name; }
+
+class RedirectedStdout : public FaultsInTmux, public ::testing::WithParamInterface<CRedirect> {};
+
+// Waits until the ball's cell satisfies the condition.
+bool WaitForBall(CPaneGame& game, const std::function<bool(int x, int y)>& condition, std::chrono::milliseconds timeout)
+{
+    return Eventually([&] {
+        const auto ball = BallCells(game.SettledCells());
+        return ball.size() == 1 && condition(ball[0].first, ball[0].second);
+    }, timeout);
+}
+
+TEST_P(RedirectedStdout, TheGamePlaysOnTheTerminalAndEndsWithZero)
+{
+    const CRedirect& redirect = GetParam();
+    CPaneOptions options;
+    options.output = redirect.output;
+    CPaneGame game(options);
+    CTmux& pane = game.Pane();
+    ASSERT_TRUE(game.WaitForIntroBox());
+    pane.SendKeys({"Space"});
+    ASSERT_TRUE(WaitForBall(game, [](int x, int) { return x >= 20; }, 10s)) << "the ball does not move";
+    if (redirect.playLong) {
+        // Past the turn at the right side: more than 60 frames.
+        ASSERT_TRUE(WaitForBall(game, [](int x, int) { return x >= 72; }, 10s));
+        ASSERT_TRUE(WaitForBall(game, [](int x, int) { return x <= 66; }, 10s));
+    }
+    const std::vector<std::string> rows = pane.Text();
+    EXPECT_TRUE(WallOnTop(rows, 80));
+    std::string bar;
+    for (int i = 0; i < 8; ++i)
+        bar += solid;
+    EXPECT_EQ(Columns(rows[22], 7, 8), bar) << "the status text is on the screen, not in standard output";
+
+    pane.SendKeys({"Escape"});
+    EXPECT_EQ(game.ExitStatus(), 0);
+    game.ExpectTerminalHandedBack();
+    if (std::string(redirect.output) == "out.txt") {
+        EXPECT_EQ(game.Record("out.txt").rfind("cheat on  <F1> Help"
+                                                "ball  X=16,Y=6 pad   X=5,Y=6 Your Score:       0 Computers Score:  0 ",
+                                                0),
+                  0u)
+            << game.Record("out.txt").substr(0, 200);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tmux, RedirectedStdout,
+                         ::testing::Values(CRedirect{"ToAFile", "out.txt", false},
+                                           CRedirect{"ToAPipeWhoseReaderHasGone", "broken-pipe", true},
+                                           CRedirect{"ToDevFull", "/dev/full", true}),
+                         [](const ::testing::TestParamInfo<CRedirect>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// A flood of keys: thousands of codes waiting, taken one per frame in the order typed, and the
+// game's memory does not grow with them.
+
+// The flood repeats Down, Up, Tab, Tab: the codes 224 80 224 72 9 9, one per frame, so that
+// with the cheat mode off and the pad at row 10 the frames of one round show:
+struct CRoundFrame {
+    bool cheatOn;
+    int padTop;
+};
+constexpr CRoundFrame roundFrames[6] = {{false, 10}, {false, 13}, {false, 13}, {false, 10}, {true, 10}, {false, 10}};
+constexpr const char* roundBytes = "\x1b[B\x1b[A\t\t";
+constexpr int rounds = 500;
+constexpr std::size_t trailingKeys = 1000000;  // 'x', no command
+
+struct CFloodSample {
+    int ballX;
+    bool cheatOn;
+    int padTop;
+};
+
+TEST_F(FaultsInTmux, AKeyFloodIsTakenOneCodePerFrameInOrderWithBoundedMemory)
+{
+    CPaneGame game;
+    CTmux& pane = game.Pane();
+    ASSERT_TRUE(game.StartPlaying());
+    // The cheat mode puts the pad at row 10 once the ball has passed column 24; then off.
+    ASSERT_TRUE(game.WaitForStatus([](const CPaneStatus& status) { return status.ballX >= 25 && status.padY == 10; }));
+    pane.SendKeys({"Tab"});
+    ASSERT_TRUE(game.WaitForStatus([](const CPaneStatus& status) { return status.cheat == "cheat off  "; }));
+    const pid_t pid = game.Pid();
+    const long residentBefore = ResidentKib(pid);
+
+    std::string flood;
+    for (int i = 0; i < rounds; ++i)
+        flood += roundBytes;
+    flood += std::string(trailingKeys, 'x');
+    pane.Paste(flood);
+
+    // Each settled screen shows one frame: the ball's column counts the frames (the ball moves
+    // one column per frame towards the right side), the cheat field and the pad show the code
+    // that frame took.
+    std::vector<CFloodSample> samples;
+    long residentMost = residentBefore;
+    bool started = false;
+    Eventually([&] {
+        const CCells cells = game.SettledCells();
+        const auto ball = BallCells(cells);
+        const std::vector<int> pad = SolidRows(cells, 5);
+        residentMost = std::max(residentMost, ResidentKib(pid));
+        if (ball.size() != 1 || pad.size() != 4 || cells.size() < 24)
+            return false;
+        std::string cheat;
+        for (std::size_t x = 62; x < 71; ++x)
+            cheat += cells[23][x].character;
+        started = started || pad[0] == 13;
+        if (started && (samples.empty() || samples.back().ballX != ball[0].first))
+            samples.push_back({ball[0].first, cheat == "cheat on ", pad[0]});
+        return ball[0].first >= 70;
+    }, 10s);
+
+    ASSERT_GE(samples.size(), 8u) << "too few frames seen";
+    int phase = -1;
+    for (int candidate = 0; candidate < 6 && phase < 0; ++candidate) {
+        bool fits = true;
+        for (const CFloodSample& sample : samples) {
+            const CRoundFrame& expected = roundFrames[((sample.ballX - candidate) % 6 + 6) % 6];
+            fits = fits && sample.cheatOn == expected.cheatOn && sample.padTop == expected.padTop;
+        }
+        if (fits)
+            phase = candidate;
+    }
+    std::string seen;
+    for (const CFloodSample& sample : samples)
+        seen += " " + std::to_string(sample.ballX) + (sample.cheatOn ? ":on:" : ":off:") + std::to_string(sample.padTop);
+    EXPECT_GE(phase, 0) << "the frames do not take the codes one by one, in order:" << seen;
+    EXPECT_LT(residentMost - residentBefore, 1024) << "resident memory " << residentBefore << " KiB before the flood, "
+                                                   << residentMost << " KiB during it";
+    EXPECT_FALSE(ProcessEnded(pid));
+
+    // The flood still waits; the game is ended from outside and the terminal handed back.
+    kill(pid, SIGTERM);
+    EXPECT_EQ(game.ExitStatus(), 128 + SIGTERM);
+    EXPECT_EQ(game.Record("before"), game.Record("after"));
+}
+
+}  // namespace
