@@ -1,6 +1,7 @@
 #include "CXterm.h"
 
 #include "CTmux.h"
+#include "CVtScreen.h"
 
 #include <cerrno>
 #include <csignal>
@@ -83,7 +84,7 @@ CShownScreen ParsePrint(const std::string& print)
             const std::size_t end = print.find('m', i + 2);
             if (end == std::string::npos)
                 break;
-            ApplySgr(print.substr(i + 2, end - i - 2), foreground, background);
+            ApplySgrColours(print.substr(i + 2, end - i - 2), foreground, background);
             styled = true;
             i = end + 1;
         } else if (byte == '\r') {

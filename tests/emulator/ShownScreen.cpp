@@ -81,40 +81,6 @@ std::string Picture(const CShownScreen& screen)
     return picture;
 }
 
-void ApplySgr(const std::string& parameters, int& foreground, int& background)
-{
-    std::vector<int> codes;
-    std::size_t start = 0;
-    while (start <= parameters.size()) {
-        std::size_t end = parameters.find_first_of(";:", start);
-        if (end == std::string::npos)
-            end = parameters.size();
-        codes.push_back(end > start ? std::stoi(parameters.substr(start, end - start)) : 0);
-        start = end + 1;
-    }
-    for (std::size_t i = 0; i < codes.size(); ++i) {
-        const int code = codes[i];
-        if (code == 0)
-            foreground = background = -1;
-        else if (code >= 30 && code <= 37)
-            foreground = code - 30;
-        else if (code >= 90 && code <= 97)
-            foreground = code - 90 + 8;
-        else if (code == 39)
-            foreground = -1;
-        else if (code >= 40 && code <= 47)
-            background = code - 40;
-        else if (code >= 100 && code <= 107)
-            background = code - 100 + 8;
-        else if (code == 49)
-            background = -1;
-        else if ((code == 38 || code == 48) && i + 2 < codes.size() && codes[i + 1] == 5) {
-            (code == 38 ? foreground : background) = codes[i + 2];  // one of 256 colours
-            i += 2;
-        }
-    }
-}
-
 CStatus ReadStatus(const CShownScreen& screen)
 {
     CStatus status;

@@ -24,8 +24,6 @@ const CShownCell& At(const CShownScreen& screen, int x, int y);
 std::string Text(const CShownScreen& screen, int x, int y, int length);
 // The screen's text, a line per row, to show in a failure message.
 std::string Picture(const CShownScreen& screen);
-// Applies SGR parameters ("0;97;41") to the colours in force.
-void ApplySgr(const std::string& parameters, int& foreground, int& background);
 
 CStatus ReadStatus(const CShownScreen& screen);
 

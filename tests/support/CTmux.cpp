@@ -124,25 +124,6 @@ bool CTmux::WaitFor(const std::function<bool(const std::vector<std::string>&)>& 
     }
 }
 
-namespace {
-
-// Applies the SGR parameters tmux writes in a capture to the colours in force; tmux also
-// writes 256-colour forms.
-void ApplySgr(const std::string& params, int& foreground, int& background)
-{
-    const std::vector<int> codes = SgrCodes(params);
-    for (std::size_t i = 0; i < codes.size(); ++i) {
-        if ((codes[i] == 38 || codes[i] == 48) && i + 2 < codes.size() && codes[i + 1] == 5) {
-            (codes[i] == 38 ? foreground : background) = codes[i + 2];
-            i += 2;
-        } else {
-            ApplySgrColour(codes[i], foreground, background);
-        }
-    }
-}
-
-}  // namespace
-
 std::vector<std::vector<CTmux::CCell>> CTmux::Cells()
 {
     std::vector<std::vector<CCell>> rows(1);
@@ -156,7 +137,7 @@ std::vector<std::vector<CTmux::CCell>> CTmux::Cells()
             if (end == std::string::npos)
                 break;
             if (text[end] == 'm')
-                ApplySgr(text.substr(i + 2, end - i - 2), foreground, background);
+                ApplySgrColours(text.substr(i + 2, end - i - 2), foreground, background);
             i = end + 1;
         } else if (byte == '\n') {
             rows.emplace_back();

@@ -218,7 +218,7 @@ std::vector<int> SgrCodes(const std::string& params)
     std::vector<int> codes;
     std::size_t start = 0;
     while (start <= params.size()) {
-        const std::size_t end = std::min(params.find(';', start), params.size());
+        const std::size_t end = std::min(params.find_first_of(";:", start), params.size());
         codes.push_back(end > start ? std::atoi(params.substr(start, end - start).c_str()) : 0);
         start = end + 1;
     }
@@ -245,4 +245,17 @@ bool ApplySgrColour(int code, int& foreground, int& background)
         return false;
     }
     return true;
+}
+
+void ApplySgrColours(const std::string& params, int& foreground, int& background)
+{
+    const std::vector<int> codes = SgrCodes(params);
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        if ((codes[i] == 38 || codes[i] == 48) && i + 2 < codes.size() && codes[i + 1] == 5) {
+            (codes[i] == 38 ? foreground : background) = codes[i + 2];  // one of 256 colours
+            i += 2;
+        } else {
+            ApplySgrColour(codes[i], foreground, background);
+        }
+    }
 }

@@ -69,8 +69,11 @@ private:
 // UTF-8 of one character.
 std::string Utf8(char32_t character);
 
-// The numbers of an SGR sequence's parameters; an empty parameter is 0.
+// The numbers of an SGR sequence's parameters, split at ';' or ':'; an empty parameter is 0.
 std::vector<int> SgrCodes(const std::string& params);
 // Applies one SGR code that sets or resets colours (ANSI 0-15, -1 the default); false for
 // any other code.
 bool ApplySgrColour(int code, int& foreground, int& background);
+// Applies the colours of a whole SGR sequence as emulators write it back (their captures and
+// dumps), 256-colour forms included, ignoring other attributes.
+void ApplySgrColours(const std::string& params, int& foreground, int& background);
