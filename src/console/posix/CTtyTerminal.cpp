@@ -85,8 +85,14 @@ void CTtyTerminal::SetSignalKeys(bool on)
         modes.SetSignalKeys(on);
 }
 
-// As the terminal type's terminfo entry says.
-bool CTtyTerminal::ErasesInBackground() { return TerminalErasesInBackground(std::getenv("TERM")); }
+// As the terminal type's terminfo entry says, except in tmux: it erases in the background colour
+// although the types it sets (screen, tmux-256color) do not say so. A GNU screen started inside
+// tmux does not, and it marks what runs in it with STY.
+bool CTtyTerminal::ErasesInBackground()
+{
+    const bool inTmux = std::getenv("TMUX") != nullptr && std::getenv("STY") == nullptr;
+    return inTmux || TerminalErasesInBackground(std::getenv("TERM"));
+}
 
 // Only the controlling terminal reports a session, so a standard output that reports ours is
 // the terminal the game draws on, not a file, a pipe or another terminal.
