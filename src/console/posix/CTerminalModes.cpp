@@ -32,6 +32,28 @@ void WriteAll(int fd, const char* bytes, std::size_t size)
     }
 }
 
+// Holds the signals off while it lives; they are delivered when it ends.
+class CHeldSignals {
+public:
+    template <std::size_t count>
+    explicit CHeldSignals(const int (&signals)[count])
+    {
+        sigset_t held;
+        sigemptyset(&held);
+        for (int signal : signals)
+            sigaddset(&held, signal);
+        sigprocmask(SIG_BLOCK, &held, &old);
+    }
+    ~CHeldSignals() { sigprocmask(SIG_SETMASK, &old, nullptr); }
+    CHeldSignals(const CHeldSignals&) = delete;
+    CHeldSignals& operator=(const CHeldSignals&) = delete;
+
+private:
+    sigset_t old;
+};
+
+constexpr int stopSignals[] = {SIGTTOU};
+
 void Install(int signal, void (*handler)(int), int flags, struct sigaction* previous)
 {
     struct sigaction action {};
@@ -95,13 +117,9 @@ void CTerminalModes::Suspend()
     if (suspended)
         return;
     suspended = true;
-    sigset_t blocked, old;
-    sigemptyset(&blocked);
-    sigaddset(&blocked, SIGTTOU);
-    sigprocmask(SIG_BLOCK, &blocked, &old);
+    const CHeldSignals held(stopSignals);
     for (int i = stepCount - 1; i >= 0; --i)
         steps[i].undo(*this);
-    sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
 void CTerminalModes::Resume()
@@ -135,14 +153,9 @@ void CTerminalModes::SetSignalKeys(bool on)
 
 void CTerminalModes::SetExitSequence(const char* bytes, std::size_t size)
 {
-    sigset_t blocked, old;
-    sigemptyset(&blocked);
-    for (int signal : writeBlockedSignals)
-        sigaddset(&blocked, signal);
-    sigprocmask(SIG_BLOCK, &blocked, &old);
+    const CHeldSignals held(writeBlockedSignals);
     exitSize = std::min(size, sizeof exitSequence);
     std::memcpy(exitSequence, bytes, exitSize);
-    sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
 bool CTerminalModes::TakeRepaint()
@@ -155,13 +168,8 @@ bool CTerminalModes::TakeRepaint()
 
 void CTerminalModes::Write(const char* bytes, std::size_t size) const
 {
-    sigset_t blocked, old;
-    sigemptyset(&blocked);
-    for (int signal : writeBlockedSignals)
-        sigaddset(&blocked, signal);
-    sigprocmask(SIG_BLOCK, &blocked, &old);
+    const CHeldSignals held(writeBlockedSignals);
     WriteAll(fd, bytes, size);
-    sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
 void CTerminalModes::InstallHandlers()
