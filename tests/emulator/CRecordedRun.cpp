@@ -6,21 +6,9 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
 const char* const paddleBinary = PADDLE_BINARY;
 const char* const keyProbeBinary = PADDLE_KEY_PROBE;
-
-bool PollUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
 
 CRecordedRun::CRecordedRun()
 {

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "PollUntil.h"
+
 #include <chrono>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,9 +10,6 @@
 // Where the test programs are: the game, the key probe and the wrapper that records a run.
 extern const char* const paddleBinary;
 extern const char* const keyProbeBinary;
-
-// Polls the condition every 20 ms until it holds (true) or the timeout passes (false).
-bool PollUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
 
 // A command run on a terminal through recorded-run.sh, in a private directory that the wrapper
 // fills with what a test judges afterwards: TERM, `stty -g` before and after, the exit status.

@@ -1,5 +1,7 @@
 #include "CPaneGame.h"
 
+#include "CVtScreen.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -7,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 namespace {
 
@@ -41,18 +42,16 @@ std::string PaneCommand(const CPaneOptions& options, const std::string& director
     return command;
 }
 
-std::size_t CharacterLength(unsigned char lead) { return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4; }
-
 }  // namespace
 
 std::string Columns(const std::string& row, int x, int count)
 {
     std::size_t start = 0;
     for (int column = 0; column < x && start < row.size(); ++column)
-        start += CharacterLength(static_cast<unsigned char>(row[start]));
+        start += Utf8Length(static_cast<unsigned char>(row[start]));
     std::size_t end = start;
     for (int column = 0; column < count && end < row.size(); ++column)
-        end += CharacterLength(static_cast<unsigned char>(row[end]));
+        end += Utf8Length(static_cast<unsigned char>(row[end]));
     return start < row.size() ? row.substr(start, end - start) : "";
 }
 
@@ -91,17 +90,6 @@ std::vector<std::pair<int, int>> BallCells(const std::vector<std::vector<CTmux::
             if (x != 75 && cells[y][x].character == solidBlock && cells[y][x].foreground == 15)
                 ball.emplace_back(static_cast<int>(x), static_cast<int>(y));
     return ball;
-}
-
-bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
 }
 
 std::vector<std::string> ProcessStat(pid_t pid)
@@ -170,7 +158,7 @@ std::string CPaneGame::CommandLine() const { return RecordedCommand(directory, "
 pid_t CPaneGame::Pid()
 {
     if (pid == 0)
-        Eventually([&] {
+        PollUntil([&] {
             pid = static_cast<pid_t>(std::atoi(Record("pid").c_str()));
             return pid > 0;
         });
@@ -179,7 +167,7 @@ pid_t CPaneGame::Pid()
 
 std::optional<int> CPaneGame::ExitStatus(std::chrono::milliseconds timeout)
 {
-    if (!Eventually([&] { return !Record("status").empty(); }, timeout))
+    if (!PollUntil([&] { return !Record("status").empty(); }, timeout))
         return std::nullopt;
     return std::atoi(Record("status").c_str());
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "CTmux.h"
+#include "PollUntil.h"
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
@@ -46,9 +49,6 @@ std::vector<int> SolidRows(const std::vector<std::vector<CTmux::CCell>>& cells, 
 // The solid bright white cells of the court outside the pads' columns: the ball, as (x, y).
 std::vector<std::pair<int, int>> BallCells(const std::vector<std::vector<CTmux::CCell>>& cells);
 
-// Polls until the condition holds or the timeout passes; returns whether it held.
-bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(10));
-
 // The fields of /proc/PID/stat from the state on, numbered as proc(5) numbers them (3 the
 // state, 4 the parent, 7 the controlling terminal, 8 its foreground process group, 14 and 15
 // the CPU time); empty once the process is gone.
@@ -60,6 +60,16 @@ char ProcessState(pid_t pid);
 bool ProcessEnded(pid_t pid);
 // The process's resident memory in KiB; -1 when it is gone.
 long ResidentKib(pid_t pid);
+
+// The fixture of the tests in tmux panes: they are skipped where tmux is not installed.
+class CTmuxFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!CTmux::Available())
+            GTEST_SKIP() << "tmux is not installed";
+    }
+};
 
 class CPaneGame {
 public:

@@ -16,14 +16,7 @@ using CCells = std::vector<std::vector<CTmux::CCell>>;
 
 constexpr const char* solid = "\u2588";
 
-class FaultsInTmux : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (!CTmux::Available())
-            GTEST_SKIP() << "tmux is not installed";
-    }
-};
+class FaultsInTmux : public CTmuxFixture {};
 
 // Whether row 0 shows the top wall over the columns that fit.
 bool WallOnTop(const std::vector<std::string>& rows, int columns)
@@ -83,7 +76,7 @@ TEST_P(WaysOut, HandTheTerminalBackAsItWas)
 
     way.act(game);
     EXPECT_EQ(game.ExitStatus(), way.exitStatus);
-    EXPECT_TRUE(Eventually([&] { return ProcessEnded(game.Pid()); }));
+    EXPECT_TRUE(PollUntil([&] { return ProcessEnded(game.Pid()); }));
     game.ExpectTerminalHandedBack();
     std::vector<std::string> rows = game.Pane().Text();
     if (way.duringPlay || way.exitStatus == 0) {
@@ -119,7 +112,7 @@ TEST_F(FaultsInTmux, ClosingTheTerminalEndsTheGame)
     const pid_t pid = game.Pid();
     ASSERT_GT(pid, 0);
     RunCommand("tmux -L " + game.Pane().Name() + " kill-server");
-    EXPECT_TRUE(Eventually([&] { return ProcessEnded(pid); }, 5s)) << "the game outlived its terminal";
+    EXPECT_TRUE(PollUntil([&] { return ProcessEnded(pid); }, 5s)) << "the game outlived its terminal";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -200,10 +193,10 @@ TEST_P(StopAndFg, ResumeTheGameWhereItWas)
     }));
 
     GetParam().stop(game);
-    ASSERT_TRUE(Eventually([&] { return ProcessState(game.Pid()) == 'T' && ProcessState(ParentOf(game.Pid())) == 'T'; }))
+    ASSERT_TRUE(PollUntil([&] { return ProcessState(game.Pid()) == 'T' && ProcessState(ParentOf(game.Pid())) == 'T'; }))
         << "the game did not stop";
     pane.SendKeys({"stty -g > stopped", "Enter"});
-    ASSERT_TRUE(Eventually([&] { return !game.Record("stopped").empty(); })) << "the shell did not take the terminal back";
+    ASSERT_TRUE(PollUntil([&] { return !game.Record("stopped").empty(); })) << "the shell did not take the terminal back";
     EXPECT_EQ(game.Record("stopped"), game.Record("before")) << "the terminal's modes while the game is stopped";
     EXPECT_EQ(pane.Query("#{cursor_flag}"), "1");
 
@@ -216,7 +209,7 @@ TEST_P(StopAndFg, ResumeTheGameWhereItWas)
         resumed = ReadStatus(rows);
         return CourtOnScreen(rows) && resumed.ballX >= 0;
     })) << "the screen was not repainted";
-    EXPECT_TRUE(Eventually([&] { return ProcessState(game.Pid()) != 'T'; })) << "the game stays stopped";
+    EXPECT_TRUE(PollUntil([&] { return ProcessState(game.Pid()) != 'T'; })) << "the game stays stopped";
     // The same game: the cheat mode still off, the pad where it was, the scores kept, and the
     // ball on from where it stopped.
     EXPECT_EQ(resumed.cheat, "cheat off  ");
@@ -245,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
                             [](CPaneGame& game) {
                                 kill(ParentOf(game.Pid()), SIGSTOP);
                                 const pid_t shell = static_cast<pid_t>(std::atoi(game.Pane().Query("#{pane_pid}").c_str()));
-                                Eventually([&] { return TerminalForeground(game.Pid()) == shell; }, 5s);
+                                PollUntil([&] { return TerminalForeground(game.Pid()) == shell; }, 5s);
                                 kill(game.Pid(), SIGTSTP);
                             }}),
     [](const ::testing::TestParamInfo<CStop>& info) { return std::string(info.param.name); });
@@ -257,7 +250,7 @@ int HistorySize(CTmux& pane) { return std::atoi(pane.Query("#{history_size}").c_
 
 bool PaneSize(CTmux& pane, int columns, int rows)
 {
-    return Eventually([&] {
+    return PollUntil([&] {
         return pane.Query("#{pane_width}x#{pane_height}") == std::to_string(columns) + "x" + std::to_string(rows);
     }, 5s);
 }
@@ -291,7 +284,7 @@ TEST_F(FaultsInTmux, ResizedSmallerAndLargerDuringPlayRepaintsWithoutScrolling)
     ASSERT_TRUE(PaneSize(pane, 60, 20));
     int history = HistorySize(pane);
     std::pair<int, int> firstBall{-1, -1};
-    EXPECT_TRUE(Eventually([&] {
+    EXPECT_TRUE(PollUntil([&] {
         const CCells cells = game.SettledCells();
         if (!CourtFits(cells, 60, 20) || BallCells(cells).size() != 1)
             return false;
@@ -304,7 +297,7 @@ TEST_F(FaultsInTmux, ResizedSmallerAndLargerDuringPlayRepaintsWithoutScrolling)
     pane.Resize(100, 30);
     ASSERT_TRUE(PaneSize(pane, 100, 30));
     history = HistorySize(pane);
-    EXPECT_TRUE(Eventually([&] {
+    EXPECT_TRUE(PollUntil([&] {
         const CCells cells = game.SettledCells();
         const std::vector<std::string> rows = pane.Text();
         return CourtFits(cells, 100, 30) && CourtOnScreen(rows) && ReadStatus(rows).cheat == "cheat off  ";
@@ -344,7 +337,7 @@ TEST_P(SmallTerminal, FromTheStartDrawsWhatFitsAndRepaintsWhenEnlarged)
     })) << "no introduction box";
     pane.SendKeys({"Space"});
     std::pair<int, int> firstBall{-1, -1};
-    EXPECT_TRUE(Eventually([&] {
+    EXPECT_TRUE(PollUntil([&] {
         const CCells cells = game.SettledCells();
         const auto ball = BallCells(cells);
         if (!CourtFits(cells, size.columns, size.rows) || ball.size() != 1)
@@ -388,7 +381,7 @@ class RedirectedStdout : public FaultsInTmux, public ::testing::WithParamInterfa
 // Waits until the ball's cell satisfies the condition.
 bool WaitForBall(CPaneGame& game, const std::function<bool(int x, int y)>& condition, std::chrono::milliseconds timeout)
 {
-    return Eventually([&] {
+    return PollUntil([&] {
         const auto ball = BallCells(game.SettledCells());
         return ball.size() == 1 && condition(ball[0].first, ball[0].second);
     }, timeout);
@@ -479,7 +472,7 @@ TEST_F(FaultsInTmux, AKeyFloodIsTakenOneCodePerFrameInOrderWithBoundedMemory)
     std::vector<CFloodSample> samples;
     long residentMost = residentBefore;
     bool started = false;
-    Eventually([&] {
+    PollUntil([&] {
         const CCells cells = game.SettledCells();
         const auto ball = BallCells(cells);
         const std::vector<int> pad = SolidRows(cells, 5);

@@ -118,14 +118,7 @@ std::map<int, int> PathAfterMiss()
     return rowAt;
 }
 
-class PlayInTmux : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (!CTmux::Available())
-            GTEST_SKIP() << "tmux is not installed";
-    }
-};
+class PlayInTmux : public CTmuxFixture {};
 
 TEST_F(PlayInTmux, CourtStatusBarAndFieldsInTheirColoursThenEscHandsTheTerminalBack)
 {

@@ -7,22 +7,21 @@
 // with two ESC bytes sent as one piece, which Wine reports as one Esc, use ';' (59, like F1's
 // second code) for the help box, and follow each arrow with a key that is no command.
 
+#include "CScratchDirectory.h"
 #include "CTmux.h"
 #include "CVtScreen.h"
 #include "GameRun.h"
+#include "PollUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -121,18 +120,9 @@ protected:
     void SetUp() override
     {
         ASSERT_FALSE(windowsExe.empty()) << "usage: paddle_wine_tests PATH/TO/paddle.exe";
-        std::string pattern = (std::filesystem::temp_directory_path() / "paddle-wine-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        scratch = pattern;
         // Plain timeout would put wine in a background process group, where it stops.
         tmux = std::make_unique<CTmux>("timeout --foreground 120 wine " + ShellQuote(windowsExe) +
-                                       "; echo $? >" + ShellQuote((scratch / "exit-code").string()));
-    }
-
-    void TearDown() override
-    {
-        tmux.reset();
-        std::filesystem::remove_all(scratch);
+                                       "; echo $? >" + ShellQuote(scratch.Path() + "/exit-code"));
     }
 
     // The pane as a screen: each captured row written at its place, colours and all.
@@ -151,15 +141,13 @@ protected:
     ::testing::AssertionResult Shows(const std::string& what, const std::function<bool(const CVtScreen&)>& condition,
                                      std::chrono::milliseconds timeout = 10s)
     {
-        const auto end = std::chrono::steady_clock::now() + timeout;
-        while (true) {
-            const CVtScreen screen = Screen();
-            if (condition(screen))
-                return ::testing::AssertionSuccess();
-            if (std::chrono::steady_clock::now() > end)
-                return ::testing::AssertionFailure() << "no " << what << " on the screen:\n" << Dump(screen);
-            std::this_thread::sleep_for(20ms);
-        }
+        CVtScreen screen(80, 25);
+        if (PollUntil([&] {
+                screen = Screen();
+                return condition(screen);
+            }, timeout))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "no " << what << " on the screen:\n" << Dump(screen);
     }
 
     ::testing::AssertionResult ShowsPad(int padY)
@@ -191,15 +179,14 @@ protected:
     int EndGame()
     {
         tmux->SendHex("1b 1b");
-        const auto end = std::chrono::steady_clock::now() + 10s;
-        while (tmux->Running() && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(20ms);
+        PollUntil([&] { return !tmux->Running(); }, 10s);
         int code = -1;
-        std::ifstream(scratch / "exit-code") >> code;
+        std::ifstream(scratch.Path() + "/exit-code") >> code;
         return code;
     }
 
-    std::filesystem::path scratch;
+    // Declared first, so that it is removed after the tmux server has ended.
+    CScratchDirectory scratch{"wine"};
     std::unique_ptr<CTmux> tmux;
 };
 
