@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -16,29 +15,17 @@ using namespace std::chrono_literals;
 
 constexpr const char* solidBlock = "\u2588";
 
-std::string MakeDirectory()
+std::string PaneCommand(const CPaneOptions& options, const CRecordedRun& run)
 {
-    char path[] = "/tmp/paddle-pane-XXXXXX";
-    return mkdtemp(path) != nullptr ? path : "";
-}
-
-std::string RecordedCommand(const std::string& directory, const std::string& output)
-{
-    return "sh " + ShellQuote(RECORD_SCRIPT) + " " + ShellQuote(directory) + " " + ShellQuote(output) + " " +
-           ShellQuote(PADDLE_BINARY);
-}
-
-std::string PaneCommand(const CPaneOptions& options, const std::string& directory)
-{
-    // Relative file names, for the game's standard output say, land in the directory.
-    std::string command = "cd " + ShellQuote(directory) + " && ";
+    // In the directory, so that the files a test has an interactive shell write land there.
+    std::string command = "cd " + ShellQuote(run.Directory()) + " && ";
     if (!options.prologue.empty())
         command += options.prologue + "; ";
     command += "exec env LC_ALL=" + options.locale + " ";
     if (options.interactiveShell)
         command += "PS1='$ ' bash --norc --noprofile -i";
     else
-        command += RecordedCommand(directory, options.output);
+        command += ShellCommand(run.Wrapped({PADDLE_BINARY}, CRecordedRun::EEnd::hold, options.output));
     return command;
 }
 
@@ -137,47 +124,23 @@ long ResidentKib(pid_t pid)
     return -1;
 }
 
-CPaneGame::CPaneGame(const CPaneOptions& options)
-    : directory(MakeDirectory()), pane(PaneCommand(options, directory), options.columns, options.rows)
+CPaneGame::CPaneGame(const CPaneOptions& options) : pane(PaneCommand(options, run), options.columns, options.rows)
 {
     // tmux keeps a cleared screen in its history by default; the history should show only
     // what scrolled.
     RunCommand("tmux -L " + pane.Name() + " set-option -g -w scroll-on-clear off");
 }
 
-CPaneGame::~CPaneGame()
-{
-    if (!directory.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(directory, ignored);
-    }
-}
-
-std::string CPaneGame::CommandLine() const { return RecordedCommand(directory, "-"); }
+std::string CPaneGame::CommandLine() const { return ShellCommand(run.Wrapped({PADDLE_BINARY}, CRecordedRun::EEnd::hold)); }
 
 pid_t CPaneGame::Pid()
 {
     if (pid == 0)
         PollUntil([&] {
-            pid = static_cast<pid_t>(std::atoi(Record("pid").c_str()));
+            pid = static_cast<pid_t>(std::atoi(run.Read("pid").c_str()));
             return pid > 0;
         });
     return pid;
-}
-
-std::optional<int> CPaneGame::ExitStatus(std::chrono::milliseconds timeout)
-{
-    if (!PollUntil([&] { return !Record("status").empty(); }, timeout))
-        return std::nullopt;
-    return std::atoi(Record("status").c_str());
-}
-
-std::string CPaneGame::Record(const std::string& name) const
-{
-    std::ifstream file(directory + "/" + name);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
 }
 
 bool CPaneGame::WaitForIntroBox()
@@ -232,16 +195,16 @@ std::vector<std::vector<CTmux::CCell>> CPaneGame::SettledCells()
 
 void CPaneGame::ExpectTerminalHandedBack()
 {
-    ASSERT_TRUE(ExitStatus().has_value()) << "the game did not end";
-    EXPECT_FALSE(Record("before").empty());
-    EXPECT_EQ(Record("before"), Record("after")) << "the terminal's modes changed";
+    ASSERT_TRUE(run.ExitStatus().has_value()) << "the game did not end";
+    EXPECT_FALSE(run.SttyBefore().empty());
+    EXPECT_EQ(run.SttyBefore(), run.SttyAfter()) << "the terminal's modes changed";
     int marker = -1;
     ASSERT_TRUE(pane.WaitFor([&](const std::vector<std::string>& rows) {
         for (std::size_t y = 0; y < rows.size(); ++y)
             if (rows[y].rfind("recorded", 0) == 0)
                 marker = static_cast<int>(y);
         return marker >= 0;
-    })) << "record.sh printed nothing after the game";
+    })) << "record-run.sh printed nothing after the game";
     const auto cells = Cells();
     ASSERT_GT(cells.size(), static_cast<std::size_t>(marker));
     for (std::size_t x = 0; x < 8 && x < cells[static_cast<std::size_t>(marker)].size(); ++x) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CRecordedRun.h"
 #include "CTmux.h"
 #include "PollUntil.h"
 
@@ -7,19 +8,19 @@
 
 #include <chrono>
 #include <functional>
-#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
 
-// The real `paddle` binary in a private tmux pane, started by record.sh, which records the
-// terminal's modes before and after the game, the game's process id and its exit status.
+// The real `paddle` binary in a private tmux pane, started by record-run.sh, which records the
+// terminal's modes before and after the game, the game's process id and its exit status, then
+// prints "recorded" and keeps the pane open.
 
 struct CPaneOptions {
     int columns = 80;
     int rows = 25;
     std::string locale = "C.UTF-8";
-    // Where the game's standard output goes, as record.sh takes it: "-" the terminal,
+    // Where the game's standard output goes, as record-run.sh takes it: "-" the terminal,
     // "broken-pipe", or a file name (relative to the pane's directory).
     std::string output = "-";
     // Shell commands run in the pane, in its directory, before the game starts: what the
@@ -74,22 +75,17 @@ protected:
 class CPaneGame {
 public:
     explicit CPaneGame(const CPaneOptions& options = CPaneOptions{});
-    ~CPaneGame();
     CPaneGame(const CPaneGame&) = delete;
     CPaneGame& operator=(const CPaneGame&) = delete;
 
     CTmux& Pane() { return pane; }
-    // The private directory the records are written to.
-    const std::string& Directory() const { return directory; }
-    // The command line that runs the game under record.sh, for an interactive shell.
+    // The records, in the pane's directory: "before", "after" (`stty -g`), the exit status.
+    const CRecordedRun& Run() const { return run; }
+    // The command line that runs the game under record-run.sh, for an interactive shell.
     std::string CommandLine() const;
 
-    // The game's process id, once record.sh has written it; 0 if it never started.
+    // The game's process id, once record-run.sh has written it; 0 if it never started.
     pid_t Pid();
-    // The game's exit status as the shell reports it (128 + n for the signal n), once it ended.
-    std::optional<int> ExitStatus(std::chrono::milliseconds timeout = std::chrono::seconds(10));
-    // A file of the records: "before", "after" (`stty -g`), "status"; empty when missing.
-    std::string Record(const std::string& name) const;
 
     // The screens a game goes through, each awaited.
     bool WaitForIntroBox();
@@ -104,13 +100,13 @@ public:
     // Cells read until two captures in a row agree: a screen no frame is being written into.
     std::vector<std::vector<CTmux::CCell>> SettledCells();
 
-    // Checks, with gtest, that the terminal is handed back as record.sh found it: its modes
-    // (`stty -g`) the same, the colours reset (the text record.sh prints after the game shows
-    // in the terminal's default colours) and the cursor visible.
+    // Checks, with gtest, that the terminal is handed back as record-run.sh found it: its
+    // modes (`stty -g`) the same, the colours reset (the text record-run.sh prints after the
+    // game shows in the terminal's default colours) and the cursor visible.
     void ExpectTerminalHandedBack();
 
 private:
-    std::string directory;
+    CRecordedRun run;
     CTmux pane;
     pid_t pid = 0;
 };

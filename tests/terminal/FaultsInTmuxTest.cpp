@@ -75,7 +75,7 @@ TEST_P(WaysOut, HandTheTerminalBackAsItWas)
     ASSERT_GT(game.Pid(), 0);
 
     way.act(game);
-    EXPECT_EQ(game.ExitStatus(), way.exitStatus);
+    EXPECT_EQ(game.Run().ExitStatus(), way.exitStatus);
     EXPECT_TRUE(PollUntil([&] { return ProcessEnded(game.Pid()); }));
     game.ExpectTerminalHandedBack();
     std::vector<std::string> rows = game.Pane().Text();
@@ -143,7 +143,7 @@ TEST_P(CtrlCInABox, ClosesItAndTheGameGoesOn)
     EXPECT_FALSE(ProcessEnded(game.Pid())) << "the game ended";
 
     pane.SendKeys({"Escape"});
-    EXPECT_EQ(game.ExitStatus(), 0);
+    EXPECT_EQ(game.Run().ExitStatus(), 0);
     game.ExpectTerminalHandedBack();
 }
 
@@ -196,8 +196,8 @@ TEST_P(StopAndFg, ResumeTheGameWhereItWas)
     ASSERT_TRUE(PollUntil([&] { return ProcessState(game.Pid()) == 'T' && ProcessState(ParentOf(game.Pid())) == 'T'; }))
         << "the game did not stop";
     pane.SendKeys({"stty -g > stopped", "Enter"});
-    ASSERT_TRUE(PollUntil([&] { return !game.Record("stopped").empty(); })) << "the shell did not take the terminal back";
-    EXPECT_EQ(game.Record("stopped"), game.Record("before")) << "the terminal's modes while the game is stopped";
+    ASSERT_TRUE(PollUntil([&] { return !game.Run().Read("stopped").empty(); })) << "the shell did not take the terminal back";
+    EXPECT_EQ(game.Run().Read("stopped"), game.Run().SttyBefore()) << "the terminal's modes while the game is stopped";
     EXPECT_EQ(pane.Query("#{cursor_flag}"), "1");
 
     pane.SendKeys({"fg", "Enter"});
@@ -224,7 +224,7 @@ TEST_P(StopAndFg, ResumeTheGameWhereItWas)
     pane.SendKeys({"Tab"});
     EXPECT_TRUE(game.WaitForStatus([](const CPaneStatus& status) { return status.cheat == "cheat on   "; }));
     pane.SendKeys({"Escape"});
-    EXPECT_EQ(game.ExitStatus(), 0);
+    EXPECT_EQ(game.Run().ExitStatus(), 0);
     game.ExpectTerminalHandedBack();
 }
 
@@ -311,7 +311,7 @@ TEST_F(FaultsInTmux, ResizedSmallerAndLargerDuringPlayRepaintsWithoutScrolling)
             }
 
     pane.SendKeys({"Escape"});
-    EXPECT_EQ(game.ExitStatus(), 0);
+    EXPECT_EQ(game.Run().ExitStatus(), 0);
     game.ExpectTerminalHandedBack();
 }
 
@@ -355,7 +355,7 @@ TEST_P(SmallTerminal, FromTheStartDrawsWhatFitsAndRepaintsWhenEnlarged)
         return CourtOnScreen(rows) && ReadStatus(rows).ballX >= 0;
     })) << "no whole court once the terminal is large enough";
     pane.SendKeys({"Escape"});
-    EXPECT_EQ(game.ExitStatus(), 0);
+    EXPECT_EQ(game.Run().ExitStatus(), 0);
     game.ExpectTerminalHandedBack();
 }
 
@@ -410,14 +410,14 @@ TEST_P(RedirectedStdout, TheGamePlaysOnTheTerminalAndEndsWithZero)
     EXPECT_EQ(Columns(rows[22], 7, 8), bar) << "the status text is on the screen, not in standard output";
 
     pane.SendKeys({"Escape"});
-    EXPECT_EQ(game.ExitStatus(), 0);
+    EXPECT_EQ(game.Run().ExitStatus(), 0);
     game.ExpectTerminalHandedBack();
     if (std::string(redirect.output) == "out.txt") {
-        EXPECT_EQ(game.Record("out.txt").rfind("cheat on  <F1> Help"
+        EXPECT_EQ(game.Run().Read("out.txt").rfind("cheat on  <F1> Help"
                                                 "ball  X=16,Y=6 pad   X=5,Y=6 Your Score:       0 Computers Score:  0 ",
                                                 0),
                   0u)
-            << game.Record("out.txt").substr(0, 200);
+            << game.Run().Read("out.txt").substr(0, 200);
     }
 }
 
@@ -509,8 +509,8 @@ TEST_F(FaultsInTmux, AKeyFloodIsTakenOneCodePerFrameInOrderWithBoundedMemory)
 
     // The flood still waits; the game is ended from outside and the terminal handed back.
     kill(pid, SIGTERM);
-    EXPECT_EQ(game.ExitStatus(), 128 + SIGTERM);
-    EXPECT_EQ(game.Record("before"), game.Record("after"));
+    EXPECT_EQ(game.Run().ExitStatus(), 128 + SIGTERM);
+    EXPECT_EQ(game.Run().SttyBefore(), game.Run().SttyAfter());
 }
 
 }  // namespace

@@ -148,7 +148,7 @@ TEST_F(PlayInTmux, CourtStatusBarAndFieldsInTheirColoursThenEscHandsTheTerminalB
     EXPECT_EQ(SolidRows(cells, 75), (std::vector<int>{12, 13, 14, 15}));
 
     game.Pane().SendKeys({"Escape"});
-    EXPECT_EQ(game.ExitStatus(), 0);
+    EXPECT_EQ(game.Run().ExitStatus(), 0);
     game.ExpectTerminalHandedBack();
     // The court stays on the screen.
     const CCells after = game.Cells();
@@ -245,7 +245,7 @@ TEST_F(PlayInTmux, AWholeGameFromTheIntroductionBoxOverPriorContentToEsc)
 
     // Esc closes it, and the game ends after that frame.
     pane.SendKeys({"Escape"});
-    EXPECT_EQ(game.ExitStatus(), 0);
+    EXPECT_EQ(game.Run().ExitStatus(), 0);
     game.ExpectTerminalHandedBack();
 }
 
@@ -296,7 +296,7 @@ TEST_F(PlayInTmux, ALocaleThatIsNotUtf8GetsReadableAsciiGlyphs)
     EXPECT_EQ(ballCells, 1) << "the ball, a bright white cell";
 
     pane.SendKeys({"Escape"});
-    EXPECT_EQ(game.ExitStatus(), 0);
+    EXPECT_EQ(game.Run().ExitStatus(), 0);
     game.ExpectTerminalHandedBack();
 }
 
