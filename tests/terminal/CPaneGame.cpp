@@ -1,7 +1,5 @@
 #include "CPaneGame.h"
 
-#include "CVtScreen.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,8 +10,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-constexpr const char* solidBlock = "\u2588";
 
 std::string PaneCommand(const CPaneOptions& options, const CRecordedRun& run)
 {
@@ -30,54 +26,6 @@ std::string PaneCommand(const CPaneOptions& options, const CRecordedRun& run)
 }
 
 }  // namespace
-
-std::string Columns(const std::string& row, int x, int count)
-{
-    std::size_t start = 0;
-    for (int column = 0; column < x && start < row.size(); ++column)
-        start += Utf8Length(static_cast<unsigned char>(row[start]));
-    std::size_t end = start;
-    for (int column = 0; column < count && end < row.size(); ++column)
-        end += Utf8Length(static_cast<unsigned char>(row[end]));
-    return start < row.size() ? row.substr(start, end - start) : "";
-}
-
-CPaneStatus ReadStatus(const std::vector<std::string>& rows, int top)
-{
-    CPaneStatus status;
-    if (static_cast<int>(rows.size()) < top + 2)
-        return status;
-    const std::string& first = rows[static_cast<std::size_t>(top)];
-    const std::string& second = rows[static_cast<std::size_t>(top + 1)];
-    std::sscanf(Columns(first, 7, 20).c_str(), "ball  X=%d,Y=%d", &status.ballX, &status.ballY);
-    int padX = -1;
-    std::sscanf(Columns(second, 7, 20).c_str(), "pad   X=%d,Y=%d", &padX, &status.padY);
-    std::sscanf(Columns(first, 32, 25).c_str(), "Your Score: %d", &status.playerScore);
-    std::sscanf(Columns(second, 32, 25).c_str(), "Computers Score: %d", &status.computerScore);
-    status.cheat = Columns(second, 62, 11);
-    return status;
-}
-
-std::vector<int> SolidRows(const std::vector<std::vector<CTmux::CCell>>& cells, int column, int foreground)
-{
-    std::vector<int> rows;
-    for (std::size_t y = 0; y < cells.size(); ++y) {
-        const auto x = static_cast<std::size_t>(column);
-        if (x < cells[y].size() && cells[y][x].character == solidBlock && cells[y][x].foreground == foreground)
-            rows.push_back(static_cast<int>(y));
-    }
-    return rows;
-}
-
-std::vector<std::pair<int, int>> BallCells(const std::vector<std::vector<CTmux::CCell>>& cells)
-{
-    std::vector<std::pair<int, int>> ball;
-    for (std::size_t y = 0; y < cells.size(); ++y)
-        for (std::size_t x = 6; x < cells[y].size() && x <= 76; ++x)
-            if (x != 75 && cells[y][x].character == solidBlock && cells[y][x].foreground == 15)
-                ball.emplace_back(static_cast<int>(x), static_cast<int>(y));
-    return ball;
-}
 
 std::vector<std::string> ProcessStat(pid_t pid)
 {
@@ -156,15 +104,15 @@ bool CPaneGame::StartPlaying()
     if (!WaitForIntroBox())
         return false;
     pane.SendKeys({"Space"});
-    return WaitForStatus([](const CPaneStatus& status) { return status.ballX >= 17; });
+    return WaitForStatus([](const CStatus& status) { return status.ballX >= 17; });
 }
 
-bool CPaneGame::WaitForStatus(const std::function<bool(const CPaneStatus&)>& condition, std::chrono::milliseconds timeout)
+bool CPaneGame::WaitForStatus(const std::function<bool(const CStatus&)>& condition, std::chrono::milliseconds timeout)
 {
     return pane.WaitFor([&](const std::vector<std::string>& rows) { return condition(ReadStatus(rows)); }, timeout);
 }
 
-std::vector<std::vector<CTmux::CCell>> CPaneGame::Cells()
+CCells CPaneGame::Cells()
 {
     int columns = 0;
     int rows = 0;
@@ -176,7 +124,7 @@ std::vector<std::vector<CTmux::CCell>> CPaneGame::Cells()
     return cells;
 }
 
-std::vector<std::vector<CTmux::CCell>> CPaneGame::SettledCells()
+CCells CPaneGame::SettledCells()
 {
     auto cells = Cells();
     for (int attempt = 0; attempt < 50; ++attempt) {

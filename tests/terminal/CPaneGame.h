@@ -2,6 +2,7 @@
 
 #include "CRecordedRun.h"
 #include "CTmux.h"
+#include "GameScreen.h"
 #include "PollUntil.h"
 
 #include <gtest/gtest.h>
@@ -30,25 +31,6 @@ struct CPaneOptions {
     // line (see CPaneGame::CommandLine).
     bool interactiveShell = false;
 };
-
-// What the status bar shows; -1 (or an empty cheat field) for what is not there.
-struct CPaneStatus {
-    int ballX = -1;
-    int ballY = -1;
-    int padY = -1;
-    int playerScore = -1;
-    int computerScore = -1;
-    std::string cheat;
-};
-
-// `count` cells of a pane row from column x on; rows are UTF-8, cells one character each.
-std::string Columns(const std::string& row, int x, int count);
-// The status bar whose first row is `top`.
-CPaneStatus ReadStatus(const std::vector<std::string>& rows, int top = 22);
-// The rows of a column that show the solid block (U+2588), in the colours given.
-std::vector<int> SolidRows(const std::vector<std::vector<CTmux::CCell>>& cells, int column, int foreground = 15);
-// The solid bright white cells of the court outside the pads' columns: the ball, as (x, y).
-std::vector<std::pair<int, int>> BallCells(const std::vector<std::vector<CTmux::CCell>>& cells);
 
 // The fields of /proc/PID/stat from the state on, numbered as proc(5) numbers them (3 the
 // state, 4 the parent, 7 the controlling terminal, 8 its foreground process group, 14 and 15
@@ -92,13 +74,13 @@ public:
     // Closes the introduction box with Space and waits until the ball has moved a few frames.
     bool StartPlaying();
     // Waits until the status bar satisfies the condition.
-    bool WaitForStatus(const std::function<bool(const CPaneStatus&)>& condition,
+    bool WaitForStatus(const std::function<bool(const CStatus&)>& condition,
                        std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // The pane's cells, every row as wide as the pane: tmux leaves out cells that were only
     // erased, and those are given as blanks in the default colours.
-    std::vector<std::vector<CTmux::CCell>> Cells();
+    CCells Cells();
     // Cells read until two captures in a row agree: a screen no frame is being written into.
-    std::vector<std::vector<CTmux::CCell>> SettledCells();
+    CCells SettledCells();
 
     // Checks, with gtest, that the terminal is handed back as record-run.sh found it: its
     // modes (`stty -g`) the same, the colours reset (the text record-run.sh prints after the

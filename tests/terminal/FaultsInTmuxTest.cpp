@@ -12,10 +12,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-using CCells = std::vector<std::vector<CTmux::CCell>>;
-
-constexpr const char* solid = "\u2588";
-
 class FaultsInTmux : public CTmuxFixture {};
 
 // Whether row 0 shows the top wall over the columns that fit.
@@ -24,7 +20,7 @@ bool WallOnTop(const std::vector<std::string>& rows, int columns)
     if (rows.empty())
         return false;
     for (int x = 6; x <= 74 && x < columns; ++x)
-        if (Columns(rows[0], x, 1) != solid)
+        if (Columns(rows[0], x, 1) != solidBlock)
             return false;
     return true;
 }
@@ -137,7 +133,7 @@ TEST_P(CtrlCInABox, ClosesItAndTheGameGoesOn)
     const int ballX = ReadStatus(pane.Text()).ballX;
 
     pane.SendKeys({"C-c"});
-    EXPECT_TRUE(game.WaitForStatus([&](const CPaneStatus& status) { return status.ballX > std::max(ballX, 16) + 1; }))
+    EXPECT_TRUE(game.WaitForStatus([&](const CStatus& status) { return status.ballX > std::max(ballX, 16) + 1; }))
         << "the game did not go on";
     EXPECT_FALSE(ShowsBox(pane.Text(), box.title));
     EXPECT_FALSE(ProcessEnded(game.Pid())) << "the game ended";
@@ -186,8 +182,8 @@ TEST_P(StopAndFg, ResumeTheGameWhereItWas)
     pane.SendKeys({game.CommandLine(), "Enter"});
     ASSERT_TRUE(game.StartPlaying());
     pane.SendKeys({"Tab"});
-    CPaneStatus before;
-    ASSERT_TRUE(game.WaitForStatus([&](const CPaneStatus& status) {
+    CStatus before;
+    ASSERT_TRUE(game.WaitForStatus([&](const CStatus& status) {
         before = status;
         return status.cheat == "cheat off  ";
     }));
@@ -201,7 +197,7 @@ TEST_P(StopAndFg, ResumeTheGameWhereItWas)
     EXPECT_EQ(pane.Query("#{cursor_flag}"), "1");
 
     pane.SendKeys({"fg", "Enter"});
-    CPaneStatus resumed;
+    CStatus resumed;
     EXPECT_TRUE(pane.WaitFor([&](const std::vector<std::string>& rows) {
         for (const std::string& row : rows)
             if (row.find("Stopped") != std::string::npos || row.rfind("$ ", 0) == 0)
@@ -222,7 +218,7 @@ TEST_P(StopAndFg, ResumeTheGameWhereItWas)
 
     // Raw mode again: a Tab acts at once and is not echoed.
     pane.SendKeys({"Tab"});
-    EXPECT_TRUE(game.WaitForStatus([](const CPaneStatus& status) { return status.cheat == "cheat on   "; }));
+    EXPECT_TRUE(game.WaitForStatus([](const CStatus& status) { return status.cheat == "cheat on   "; }));
     pane.SendKeys({"Escape"});
     EXPECT_EQ(game.Run().ExitStatus(), 0);
     game.ExpectTerminalHandedBack();
@@ -261,11 +257,11 @@ bool CourtFits(const CCells& cells, int columns, int rows)
     if (static_cast<int>(cells.size()) != rows)
         return false;
     for (int x = 6; x <= 74 && x < columns; ++x)
-        if (cells[0][static_cast<std::size_t>(x)].character != solid)
+        if (cells[0][static_cast<std::size_t>(x)].character != solidBlock)
             return false;
     for (int y = 1; y < rows && y < 22; ++y)
         for (const CTmux::CCell& cell : cells[static_cast<std::size_t>(y)])
-            if (cell.character == solid && cell.foreground == 4)
+            if (cell.character == solidBlock && cell.foreground == ansi::blue)
                 return false;  // a wall cell away from the walls: the screen moved
     return BallCells(cells).size() <= 1;
 }
@@ -276,7 +272,7 @@ TEST_F(FaultsInTmux, ResizedSmallerAndLargerDuringPlayRepaintsWithoutScrolling)
     CTmux& pane = game.Pane();
     ASSERT_TRUE(game.StartPlaying());
     pane.SendKeys({"Tab"});  // state the repaints must keep
-    ASSERT_TRUE(game.WaitForStatus([](const CPaneStatus& status) { return status.cheat == "cheat off  "; }));
+    ASSERT_TRUE(game.WaitForStatus([](const CStatus& status) { return status.cheat == "cheat off  "; }));
 
     // tmux reflows its lines to a new width, into and out of its history; what the game writes
     // afterwards must not add to it.
@@ -406,7 +402,7 @@ TEST_P(RedirectedStdout, TheGamePlaysOnTheTerminalAndEndsWithZero)
     EXPECT_TRUE(WallOnTop(rows, 80));
     std::string bar;
     for (int i = 0; i < 8; ++i)
-        bar += solid;
+        bar += solidBlock;
     EXPECT_EQ(Columns(rows[22], 7, 8), bar) << "the status text is on the screen, not in standard output";
 
     pane.SendKeys({"Escape"});
@@ -454,9 +450,9 @@ TEST_F(FaultsInTmux, AKeyFloodIsTakenOneCodePerFrameInOrderWithBoundedMemory)
     CTmux& pane = game.Pane();
     ASSERT_TRUE(game.StartPlaying());
     // The cheat mode puts the pad at row 10 once the ball has passed column 24; then off.
-    ASSERT_TRUE(game.WaitForStatus([](const CPaneStatus& status) { return status.ballX >= 25 && status.padY == 10; }));
+    ASSERT_TRUE(game.WaitForStatus([](const CStatus& status) { return status.ballX >= 25 && status.padY == 10; }));
     pane.SendKeys({"Tab"});
-    ASSERT_TRUE(game.WaitForStatus([](const CPaneStatus& status) { return status.cheat == "cheat off  "; }));
+    ASSERT_TRUE(game.WaitForStatus([](const CStatus& status) { return status.cheat == "cheat off  "; }));
     const pid_t pid = game.Pid();
     const long residentBefore = ResidentKib(pid);
 

@@ -10,7 +10,7 @@
 #include "CScratchDirectory.h"
 #include "CTmux.h"
 #include "CVtScreen.h"
-#include "GameRun.h"
+#include "GameScreen.h"
 #include "PollUntil.h"
 
 #include <gtest/gtest.h>
@@ -30,17 +30,10 @@ using namespace std::chrono_literals;
 
 std::string windowsExe;
 
-// ANSI colours, as the pane reports them, of the console attributes the game uses.
-constexpr int red = 1;
-constexpr int blue = 4;
-constexpr int brightWhite = 15;
-
 constexpr int boxLeft = 10;
 constexpr int boxTop = 8;
 constexpr int boxRight = 70;
 constexpr int boxBottom = 16;
-
-const std::string solid = "\u2588";
 
 std::string Dump(const CVtScreen& screen)
 {
@@ -77,7 +70,7 @@ bool IsText(const CVtScreen& screen, int x, int y, const std::string& text, int 
 bool IsBox(const CVtScreen& screen, const std::string& title)
 {
     const auto frame = [&](int x, int y, const char* glyph) {
-        return IsCell(screen, x, y, glyph, brightWhite, red);
+        return IsCell(screen, x, y, glyph, ansi::brightWhite, ansi::red);
     };
     if (!frame(boxLeft, boxTop, "\u2554") || !frame(boxRight, boxTop, "\u2557") ||
         !frame(boxLeft, boxBottom, "\u255A") || !frame(boxRight, boxBottom, "\u255D"))
@@ -91,18 +84,18 @@ bool IsBox(const CVtScreen& screen, const std::string& title)
     for (int y = boxTop + 1; y < boxBottom; ++y)
         if (!frame(boxLeft, y, "\u2551") || !frame(boxRight, y, "\u2551"))
             return false;
-    return IsText(screen, 16, boxTop, title, brightWhite, red);
+    return IsText(screen, 16, boxTop, title, ansi::brightWhite, ansi::red);
 }
 
 // The top wall and both status rows in blue, apart from the fields written over them.
 bool IsCourt(const CVtScreen& screen)
 {
     for (int x = 6; x <= 74; ++x)
-        if (!IsCell(screen, x, 0, solid, blue, screen.At(x, 0).background))
+        if (!IsCell(screen, x, 0, solidBlock, ansi::blue, screen.At(x, 0).background))
             return false;
     for (const int y : {22, 23})
-        if (!IsCell(screen, 6, y, solid, blue, screen.At(6, y).background) ||
-            !IsCell(screen, 74, y, solid, blue, screen.At(74, y).background))
+        if (!IsCell(screen, 6, y, solidBlock, ansi::blue, screen.At(6, y).background) ||
+            !IsCell(screen, 74, y, solidBlock, ansi::blue, screen.At(74, y).background))
             return false;
     return true;
 }
@@ -171,7 +164,7 @@ protected:
     {
         tmux->SendKeys({"Tab"});
         return Shows("cheat field \"" + field + "\"", [&](const CVtScreen& screen) {
-            return IsText(screen, 62, 23, field, brightWhite, red);
+            return IsText(screen, 62, 23, field, ansi::brightWhite, ansi::red);
         });
     }
 
@@ -194,20 +187,20 @@ TEST_F(CWineGame, ShowsTheCourtTheBallAndTheBoxes)
 {
     ASSERT_TRUE(Shows("introduction box", [](const CVtScreen& screen) {
         return IsBox(screen, "Player vs. Computer") &&
-               IsText(screen, 15, 10, "The Cheat' pad will track  ball movement' is enabled", brightWhite, red) &&
-               IsText(screen, 15, 11, "press <TAB> to enable or disable the cheat.", brightWhite, red) &&
-               IsText(screen, 15, 13, "press press space to continue", brightWhite, red);
+               IsText(screen, 15, 10, "The Cheat' pad will track  ball movement' is enabled", ansi::brightWhite, ansi::red) &&
+               IsText(screen, 15, 11, "press <TAB> to enable or disable the cheat.", ansi::brightWhite, ansi::red) &&
+               IsText(screen, 15, 13, "press press space to continue", ansi::brightWhite, ansi::red);
     }));
 
     tmux->SendKeys({"Space"});
     ASSERT_TRUE(Shows("court with its status bar", [](const CVtScreen& screen) {
         return IsCourt(screen) && !HasText(screen, "Player vs. Computer") &&
-               IsText(screen, 7, 22, "ball  X=", brightWhite, blue) &&
-               IsText(screen, 7, 23, "pad   X=5,Y=", brightWhite, blue) &&
-               IsText(screen, 32, 22, "Your Score:       0 ", brightWhite, blue) &&
-               IsText(screen, 32, 23, "Computers Score:  0 ", brightWhite, red) &&
-               IsText(screen, 62, 22, "<F1> Help", brightWhite, blue) &&
-               IsText(screen, 62, 23, "cheat on  ", brightWhite, red);
+               IsText(screen, 7, 22, "ball  X=", ansi::brightWhite, ansi::blue) &&
+               IsText(screen, 7, 23, "pad   X=5,Y=", ansi::brightWhite, ansi::blue) &&
+               IsText(screen, 32, 22, "Your Score:       0 ", ansi::brightWhite, ansi::blue) &&
+               IsText(screen, 32, 23, "Computers Score:  0 ", ansi::brightWhite, ansi::red) &&
+               IsText(screen, 62, 22, "<F1> Help", ansi::brightWhite, ansi::blue) &&
+               IsText(screen, 62, 23, "cheat on  ", ansi::brightWhite, ansi::red);
     }));
 
     // The ball and the pads are drawn bright white each frame and erased black on black.
@@ -229,9 +222,9 @@ TEST_F(CWineGame, ShowsTheCourtTheBallAndTheBoxes)
 
     tmux->SendHex("3b");  // ';': tmux would take a lone ";" argument as the end of its command
     ASSERT_TRUE(Shows("help box", [](const CVtScreen& screen) {
-        return IsBox(screen, "Bivo Game, Player vs Computer") && IsText(screen, 18, 10, "Controls  ", brightWhite, red) &&
-               IsText(screen, 18, 13, "<TAB>  cheat mode ON/OFF", brightWhite, red) &&
-               IsText(screen, 18, 15, "press any key to continue", brightWhite, red);
+        return IsBox(screen, "Bivo Game, Player vs Computer") && IsText(screen, 18, 10, "Controls  ", ansi::brightWhite, ansi::red) &&
+               IsText(screen, 18, 13, "<TAB>  cheat mode ON/OFF", ansi::brightWhite, ansi::red) &&
+               IsText(screen, 18, 15, "press any key to continue", ansi::brightWhite, ansi::red);
     }));
     tmux->SendKeys({"Space"});
     ASSERT_TRUE(Shows("court again, the help box closed", [](const CVtScreen& screen) {
@@ -269,8 +262,8 @@ TEST_F(CWineGame, MovesThePadWithTheCheatOffAndMissesTheBall)
     ASSERT_TRUE(ShowsPad(std::max(lowered - 9, 0)));
     ASSERT_TRUE(Shows("missed box", [](const CVtScreen& screen) {
         return IsBox(screen, "You missed") &&
-               IsText(screen, 18, 11, "The ball has missed the paddle", brightWhite, red) &&
-               IsText(screen, 18, 12, "press press space to continue", brightWhite, red);
+               IsText(screen, 18, 11, "The ball has missed the paddle", ansi::brightWhite, ansi::red) &&
+               IsText(screen, 18, 12, "press press space to continue", ansi::brightWhite, ansi::red);
     }, 30s));
 
     // The computer scored one return at the right side and the miss.
