@@ -34,8 +34,12 @@ bool CGnuScreen::Available()
 
 CGnuScreen::CGnuScreen(const std::vector<std::string>& command) : tmux(CommandLine(command))
 {
-    if (!PollUntil([this] { return run.Started(); }, startTimeout))
+    if (!PollUntil([this] { return run.Started(); }, startTimeout)) {
+        // No destructor runs for an object whose constructor throws: the session, which
+        // outlives its terminal, is ended here.
+        Control("quit");
         throw std::runtime_error("the command did not start in screen");
+    }
 }
 
 CGnuScreen::~CGnuScreen()
