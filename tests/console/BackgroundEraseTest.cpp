@@ -1,6 +1,7 @@
 // Terminals that erase cells in the background colour in force (xterm) and those that erase
 // them in their default colours (GNU screen, TERM=screen): the terminfo lookup that tells them
 // apart, and the presenter drawing right on both.
+#include "CScratchDirectory.h"
 #include "CVtScreen.h"
 #include "console/posix/CPresenter.h"
 #include "console/posix/CScreenBuffer.h"
@@ -19,17 +20,8 @@ namespace {
 // A directory of compiled terminfo entries made for the test, in TERMINFO while it lives.
 class CTerminfoDirectory {
 public:
-    CTerminfoDirectory()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "paddle-terminfo-XXXXXX").string();
-        directory = mkdtemp(pattern.data());
-        setenv("TERMINFO", directory.c_str(), 1);
-    }
-    ~CTerminfoDirectory()
-    {
-        unsetenv("TERMINFO");
-        std::filesystem::remove_all(directory);
-    }
+    CTerminfoDirectory() { setenv("TERMINFO", directory.Path().c_str(), 1); }
+    ~CTerminfoDirectory() { unsetenv("TERMINFO"); }
 
     // An entry with `booleanCount` booleans, bce (the 29th) set as given.
     void Add(const std::string& subdirectory, const std::string& name, int magic, int booleanCount, bool backgroundErase)
@@ -46,12 +38,12 @@ public:
         if (booleanCount > 28)
             booleans[28] = backgroundErase ? 1 : 0;
         bytes += booleans;
-        std::filesystem::create_directories(directory + "/" + subdirectory);
-        std::ofstream(directory + "/" + subdirectory + "/" + name, std::ios::binary) << bytes;
+        std::filesystem::create_directories(directory.Path() + "/" + subdirectory);
+        std::ofstream(directory.Path() + "/" + subdirectory + "/" + name, std::ios::binary) << bytes;
     }
 
 private:
-    std::string directory;
+    CScratchDirectory directory{"terminfo"};
 };
 
 constexpr int classicMagic = 0432;

@@ -1,6 +1,8 @@
+#include "CScratchDirectory.h"
 #include "CTmux.h"
 #include "CVtScreen.h"
 #include "ConsoleChecks.h"
+#include "PollUntil.h"
 #include "console/posix/CPresenter.h"
 #include "console/posix/Cp437.h"
 
@@ -23,11 +25,8 @@ constexpr int rows = 25;
 // content that cells never written must keep.
 class CTmuxScreen {
 public:
-    CTmuxScreen()
+    CTmuxScreen() : fifo(directory.Path() + "/screen")
     {
-        char folder[] = "/tmp/paddle-present-XXXXXX";
-        directory = mkdtemp(folder);
-        fifo = directory + "/screen";
         mkfifo(fifo.c_str(), 0600);
         const std::string prior(columns, '~');
         std::string script = "stty raw -echo; i=1; while [ $i -le " + std::to_string(rows) + " ]; do printf '\\033[%d;1H" +
@@ -41,8 +40,6 @@ public:
     {
         close(writer);
         tmux.reset();
-        unlink(fifo.c_str());
-        rmdir(directory.c_str());
     }
 
     void Write(const std::string& bytes)
@@ -104,7 +101,7 @@ private:
         return problem.str();
     }
 
-    std::string directory;
+    CScratchDirectory directory{"present"};
     std::string fifo;
     std::unique_ptr<CTmux> tmux;
     int writer = -1;
@@ -132,8 +129,7 @@ TEST(PresenterInTmuxTest, TmuxShowsTheBufferAfterRandomCalls)
             tmux.Write(presenter.Present(buffer));
             // tmux shows output as it comes: poll until it matches, or give up with the difference.
             std::string difference;
-            for (int poll = 0; poll < 250 && !(difference = tmux.Difference(buffer, utf8)).empty(); ++poll)
-                usleep(20000);
+            PollUntil([&] { return (difference = tmux.Difference(buffer, utf8)).empty(); }, std::chrono::seconds(5));
             ASSERT_EQ(difference, "") << (utf8 ? "UTF-8" : "ASCII") << ", round " << round;
         }
     }

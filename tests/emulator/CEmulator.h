@@ -1,13 +1,23 @@
 #pragma once
 
 #include "CRecordedRun.h"
+#include "PollUntil.h"
 #include "ShownScreen.h"
 
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
-// A real terminal emulator running one command through recorded-run.sh: typed at with key
+// Where the test programs are: the game and the key probe.
+extern const char* const paddleBinary;
+extern const char* const keyProbeBinary;
+
+// The command that runs a program in application cursor and keypad mode (what `tput smkx`
+// sets): the game itself leaves the mode as the terminal has it.
+std::vector<std::string> InApplicationMode(const std::vector<std::string>& command);
+
+// A real terminal emulator running one command through record-run.sh: typed at with key
 // presses that the emulator turns into bytes itself, read back from the emulator's own screen.
 class CEmulator {
 public:

@@ -34,8 +34,12 @@ bool CGnuScreen::Available()
 
 CGnuScreen::CGnuScreen(const std::vector<std::string>& command) : tmux(CommandLine(command))
 {
-    if (!PollUntil([this] { return run.Started(); }, startTimeout))
+    if (!PollUntil([this] { return run.Started(); }, startTimeout)) {
+        // No destructor runs for an object whose constructor throws: the session, which
+        // outlives its terminal, is ended here.
+        Control("quit");
         throw std::runtime_error("the command did not start in screen");
+    }
 }
 
 CGnuScreen::~CGnuScreen()
@@ -54,11 +58,8 @@ std::string CGnuScreen::CommandLine(const std::vector<std::string>& command) con
     if (mkdir(sockets.c_str(), 0700) != 0)
         throw std::runtime_error("cannot make screen's socket directory");
     std::ofstream(run.Directory() + "/screenrc") << "startup_message off\nzombie kr\n";
-    std::string line = std::string("env SCREENDIR=") + ShellQuote(sockets) + " SYSSCREENRC=/dev/null LC_ALL=C.UTF-8 screen -U -c " +
-                       ShellQuote(run.Directory() + "/screenrc") + " -S paddle";
-    for (const std::string& argument : run.Wrapped(command))
-        line.append(" ").append(ShellQuote(argument));
-    return line;
+    return std::string("env SCREENDIR=") + ShellQuote(sockets) + " SYSSCREENRC=/dev/null LC_ALL=C.UTF-8 screen -U -c " +
+           ShellQuote(run.Directory() + "/screenrc") + " -S paddle " + ShellCommand(run.Wrapped(command));
 }
 
 std::string CGnuScreen::Control(const std::string& screenCommand) const

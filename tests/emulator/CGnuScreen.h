@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-// GNU screen running one command through recorded-run.sh in a session of its own, attached to
+// GNU screen running one command through record-run.sh in a session of its own, attached to
 // an 80x25 tmux pane as its terminal. Keys are pressed on that terminal, so screen reads them as
 // a terminal sends them and passes on its own sequences; the screen is read back from what
 // screen shows there, and its text also from screen itself (hardcopy).

@@ -93,7 +93,7 @@ CShownScreen ParsePrint(const std::string& print)
             screen.emplace_back();
             ++i;
         } else {
-            const std::size_t length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+            const std::size_t length = Utf8Length(byte);
             // A plain blank may be one that was only erased, whose colours xterm does not print.
             screen.back().push_back(CShownCell{print.substr(i, length), foreground, background, styled});
             foreground = background = -1;

@@ -7,7 +7,7 @@
 #include <vector>
 
 // A real xterm of 80x25 cells on a private X server (Xvfb), running one command through
-// recorded-run.sh. Keys are typed through the X server as real key presses (XTEST), so xterm
+// record-run.sh. Keys are typed through the X server as real key presses (XTEST), so xterm
 // itself makes the bytes the command reads; the screen is read back from xterm's own buffer
 // with its colours. Everything started ends with the object.
 class CXterm final : public CEmulator {

@@ -122,7 +122,7 @@ protected:
     void ExpectEndedWith(int status)
     {
         const CRecordedRun& run = emulator->Run();
-        EXPECT_EQ(run.WaitForStatus(std::chrono::seconds(10)), status);
+        EXPECT_EQ(run.ExitStatus(), status);
         EXPECT_NE(run.SttyBefore(), "");
         EXPECT_EQ(run.SttyAfter(), run.SttyBefore()) << "the terminal's modes were not handed back";
     }
@@ -373,7 +373,7 @@ TEST_F(ScreenHardcopyTest, HoldsWhatScreenShows)
     EXPECT_EQ(Trimmed(screen.Hardcopy()), Trimmed(AsHardcopy(shown)));
     screen.Key("space");
     screen.Key("Escape");
-    ASSERT_EQ(screen.Run().WaitForStatus(std::chrono::seconds(10)), 0);
+    ASSERT_EQ(screen.Run().ExitStatus(), 0);
     shown = screen.Screen();
     const std::vector<std::string> hardcopy = screen.Hardcopy();
     EXPECT_EQ(Trimmed(hardcopy), Trimmed(AsHardcopy(shown)));

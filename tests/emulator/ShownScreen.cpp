@@ -1,10 +1,6 @@
 #include "ShownScreen.h"
 
-#include <cstdio>
-
 namespace {
-
-const std::string solid = "\u2588";
 
 std::string Describe(int x, int y, const CShownCell& cell)
 {
@@ -45,12 +41,12 @@ void ExpectStatusRow(const CShownScreen& screen, int y, std::vector<std::string>
 {
     for (int x = 6; x <= 74; ++x) {
         const CShownCell& cell = At(screen, x, y);
-        if (cell.character == solid)
-            ExpectCell(screen, x, y, solid, colour::blue, colour::black, faults);
+        if (cell.character == solidBlock)
+            ExpectCell(screen, x, y, solidBlock, ansi::blue, ansi::black, faults);
         else if (x == 6)
             faults.push_back(Describe(x, y, cell) + ", expected a solid blue cell");
         else
-            ExpectCell(screen, x, y, cell.character, colour::brightWhite, y == 23 && x >= 32 ? colour::red : colour::blue, faults);
+            ExpectCell(screen, x, y, cell.character, ansi::brightWhite, y == 23 && x >= 32 ? ansi::red : ansi::blue, faults);
     }
 }
 
@@ -73,47 +69,46 @@ std::string Text(const CShownScreen& screen, int x, int y, int length)
     return text;
 }
 
+std::vector<std::string> TextRows(const CShownScreen& screen)
+{
+    std::vector<std::string> rows;
+    for (int y = 0; y < static_cast<int>(screen.size()); ++y)
+        rows.push_back(Text(screen, 0, y, 80));
+    return rows;
+}
+
 std::string Picture(const CShownScreen& screen)
 {
     std::string picture;
-    for (int y = 0; y < static_cast<int>(screen.size()); ++y)
-        picture += Text(screen, 0, y, 80) + "\n";
+    for (const std::string& row : TextRows(screen))
+        picture += row + "\n";
     return picture;
 }
 
-CStatus ReadStatus(const CShownScreen& screen)
-{
-    CStatus status;
-    std::sscanf(Text(screen, 7, 22, 20).c_str(), "ball  X=%d,Y=%d", &status.ballX, &status.ballY);
-    std::sscanf(Text(screen, 7, 23, 20).c_str(), "pad   X=%d,Y=%d", &status.padX, &status.padY);
-    std::sscanf(Text(screen, 32, 22, 25).c_str(), "Your Score: %d", &status.playerScore);
-    std::sscanf(Text(screen, 32, 23, 25).c_str(), "Computers Score: %d", &status.computerScore);
-    status.cheat = Text(screen, 62, 23, 11);
-    return status;
-}
+CStatus ReadStatus(const CShownScreen& screen) { return ReadStatus(TextRows(screen)); }
 
 std::vector<std::string> CourtFaults(const CShownScreen& screen)
 {
     std::vector<std::string> faults;
     for (int x = 6; x <= 74; ++x)
-        ExpectCell(screen, x, 0, solid, colour::blue, colour::black, faults);
+        ExpectCell(screen, x, 0, solidBlock, ansi::blue, ansi::black, faults);
     ExpectStatusRow(screen, 22, faults);
     ExpectStatusRow(screen, 23, faults);
     // Elsewhere blanks on black, but for the ball and the pads.
     for (int y = 0; y < 25; ++y)
         for (int x = 0; x < 80; ++x) {
             const bool court = (y == 0 || y == 22 || y == 23) && x >= 6 && x <= 74;
-            if (!court && At(screen, x, y).character == solid)
-                ExpectCell(screen, x, y, solid, colour::brightWhite, colour::black, faults);
+            if (!court && At(screen, x, y).character == solidBlock)
+                ExpectCell(screen, x, y, solidBlock, ansi::brightWhite, ansi::black, faults);
             else if (!court)
-                ExpectCell(screen, x, y, " ", colour::brightWhite, colour::black, faults);
+                ExpectCell(screen, x, y, " ", ansi::brightWhite, ansi::black, faults);
         }
-    ExpectText(screen, 7, 22, "ball  X=", colour::brightWhite, colour::blue, faults);
-    ExpectText(screen, 7, 23, "pad   X=5,Y=", colour::brightWhite, colour::blue, faults);
-    ExpectText(screen, 32, 22, "Your Score:       ", colour::brightWhite, colour::blue, faults);
-    ExpectText(screen, 32, 23, "Computers Score:  ", colour::brightWhite, colour::red, faults);
-    ExpectText(screen, 62, 22, "<F1> Help", colour::brightWhite, colour::blue, faults);
-    ExpectText(screen, 62, 23, "cheat o", colour::brightWhite, colour::red, faults);
+    ExpectText(screen, 7, 22, "ball  X=", ansi::brightWhite, ansi::blue, faults);
+    ExpectText(screen, 7, 23, "pad   X=5,Y=", ansi::brightWhite, ansi::blue, faults);
+    ExpectText(screen, 32, 22, "Your Score:       ", ansi::brightWhite, ansi::blue, faults);
+    ExpectText(screen, 32, 23, "Computers Score:  ", ansi::brightWhite, ansi::red, faults);
+    ExpectText(screen, 62, 22, "<F1> Help", ansi::brightWhite, ansi::blue, faults);
+    ExpectText(screen, 62, 23, "cheat o", ansi::brightWhite, ansi::red, faults);
     return faults;
 }
 
@@ -136,7 +131,7 @@ constexpr int boxLeft = 10, boxTop = 8, boxRight = 70, boxBottom = 16, titleX = 
 std::vector<std::string> BoxFaults(const CShownScreen& screen, const CBox& box)
 {
     std::vector<std::string> faults;
-    const int white = colour::brightWhite, red = colour::red;
+    const int white = ansi::brightWhite, red = ansi::red;
     ExpectCell(screen, boxLeft, boxTop, "\u2554", white, red, faults);
     ExpectCell(screen, boxRight, boxTop, "\u2557", white, red, faults);
     ExpectCell(screen, boxLeft, boxBottom, "\u255a", white, red, faults);

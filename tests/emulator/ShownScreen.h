@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GameRun.h"
+#include "GameScreen.h"
 
 #include <string>
 #include <vector>
@@ -16,12 +16,10 @@ struct CShownCell {
 };
 using CShownScreen = std::vector<std::vector<CShownCell>>;
 
-namespace colour {
-constexpr int black = 0, red = 1, blue = 4, brightWhite = 15;
-}
-
 const CShownCell& At(const CShownScreen& screen, int x, int y);
 std::string Text(const CShownScreen& screen, int x, int y, int length);
+// The screen's text, a UTF-8 string per row of 80 cells.
+std::vector<std::string> TextRows(const CShownScreen& screen);
 // The screen's text, a line per row, to show in a failure message.
 std::string Picture(const CShownScreen& screen);
 

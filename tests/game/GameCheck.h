@@ -1,16 +1,9 @@
 #pragma once
 
 #include "GameRun.h"
+#include "GameScreen.h"
 
 #include <string_view>
-
-// The ANSI colours in which a terminal shows the game's attributes.
-namespace ansi {
-constexpr int black = 0;
-constexpr int red = 1;
-constexpr int blue = 4;
-constexpr int brightWhite = 15;
-}  // namespace ansi
 
 // Plays the game on the terminal and checks what holds for every game, whatever the keys: the
 // terminal shows exactly the console's buffer at every frame and at every wait for a key, it

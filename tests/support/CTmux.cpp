@@ -1,13 +1,13 @@
 #include "CTmux.h"
 
 #include "CVtScreen.h"
+#include "PollUntil.h"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 #include <unistd.h>
 
 std::string RunCommand(const std::string& command)
@@ -34,6 +34,14 @@ std::string ShellQuote(const std::string& text)
             quoted += c;
     }
     return quoted + "'";
+}
+
+std::string ShellCommand(const std::vector<std::string>& arguments)
+{
+    std::string line;
+    for (const std::string& argument : arguments)
+        line.append(line.empty() ? "" : " ").append(ShellQuote(argument));
+    return line;
 }
 
 bool CTmux::Available() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
@@ -114,14 +122,7 @@ bool CTmux::Running() { return Tmux("display -p '#{pane_dead}'").rfind("0", 0) =
 
 bool CTmux::WaitFor(const std::function<bool(const std::vector<std::string>&)>& condition, std::chrono::milliseconds timeout)
 {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (true) {
-        if (condition(Text()))
-            return true;
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    return PollUntil([&] { return condition(Text()); }, timeout);
 }
 
 std::vector<std::vector<CTmux::CCell>> CTmux::Cells()
@@ -143,7 +144,7 @@ std::vector<std::vector<CTmux::CCell>> CTmux::Cells()
             rows.emplace_back();
             ++i;
         } else {
-            const std::size_t length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+            const std::size_t length = Utf8Length(byte);
             rows.back().push_back(CCell{text.substr(i, length), foreground, background});
             i += length;
         }

@@ -68,6 +68,8 @@ private:
 
 // UTF-8 of one character.
 std::string Utf8(char32_t character);
+// The length in bytes of a UTF-8 character, from its lead byte.
+constexpr std::size_t Utf8Length(unsigned char lead) { return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4; }
 
 // The numbers of an SGR sequence's parameters, split at ';' or ':'; an empty parameter is 0.
 std::vector<int> SgrCodes(const std::string& params);

@@ -4,105 +4,28 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* solidBlock = "\u2588";
-
-std::string MakeDirectory()
+std::string PaneCommand(const CPaneOptions& options, const CRecordedRun& run)
 {
-    char path[] = "/tmp/paddle-pane-XXXXXX";
-    return mkdtemp(path) != nullptr ? path : "";
-}
-
-std::string RecordedCommand(const std::string& directory, const std::string& output)
-{
-    return "sh " + ShellQuote(RECORD_SCRIPT) + " " + ShellQuote(directory) + " " + ShellQuote(output) + " " +
-           ShellQuote(PADDLE_BINARY);
-}
-
-std::string PaneCommand(const CPaneOptions& options, const std::string& directory)
-{
-    // Relative file names, for the game's standard output say, land in the directory.
-    std::string command = "cd " + ShellQuote(directory) + " && ";
+    // In the directory, so that the files a test has an interactive shell write land there.
+    std::string command = "cd " + ShellQuote(run.Directory()) + " && ";
     if (!options.prologue.empty())
         command += options.prologue + "; ";
     command += "exec env LC_ALL=" + options.locale + " ";
     if (options.interactiveShell)
         command += "PS1='$ ' bash --norc --noprofile -i";
     else
-        command += RecordedCommand(directory, options.output);
+        command += ShellCommand(run.Wrapped({PADDLE_BINARY}, CRecordedRun::EEnd::hold, options.output));
     return command;
 }
 
-std::size_t CharacterLength(unsigned char lead) { return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4; }
-
 }  // namespace
-
-std::string Columns(const std::string& row, int x, int count)
-{
-    std::size_t start = 0;
-    for (int column = 0; column < x && start < row.size(); ++column)
-        start += CharacterLength(static_cast<unsigned char>(row[start]));
-    std::size_t end = start;
-    for (int column = 0; column < count && end < row.size(); ++column)
-        end += CharacterLength(static_cast<unsigned char>(row[end]));
-    return start < row.size() ? row.substr(start, end - start) : "";
-}
-
-CPaneStatus ReadStatus(const std::vector<std::string>& rows, int top)
-{
-    CPaneStatus status;
-    if (static_cast<int>(rows.size()) < top + 2)
-        return status;
-    const std::string& first = rows[static_cast<std::size_t>(top)];
-    const std::string& second = rows[static_cast<std::size_t>(top + 1)];
-    std::sscanf(Columns(first, 7, 20).c_str(), "ball  X=%d,Y=%d", &status.ballX, &status.ballY);
-    int padX = -1;
-    std::sscanf(Columns(second, 7, 20).c_str(), "pad   X=%d,Y=%d", &padX, &status.padY);
-    std::sscanf(Columns(first, 32, 25).c_str(), "Your Score: %d", &status.playerScore);
-    std::sscanf(Columns(second, 32, 25).c_str(), "Computers Score: %d", &status.computerScore);
-    status.cheat = Columns(second, 62, 11);
-    return status;
-}
-
-std::vector<int> SolidRows(const std::vector<std::vector<CTmux::CCell>>& cells, int column, int foreground)
-{
-    std::vector<int> rows;
-    for (std::size_t y = 0; y < cells.size(); ++y) {
-        const auto x = static_cast<std::size_t>(column);
-        if (x < cells[y].size() && cells[y][x].character == solidBlock && cells[y][x].foreground == foreground)
-            rows.push_back(static_cast<int>(y));
-    }
-    return rows;
-}
-
-std::vector<std::pair<int, int>> BallCells(const std::vector<std::vector<CTmux::CCell>>& cells)
-{
-    std::vector<std::pair<int, int>> ball;
-    for (std::size_t y = 0; y < cells.size(); ++y)
-        for (std::size_t x = 6; x < cells[y].size() && x <= 76; ++x)
-            if (x != 75 && cells[y][x].character == solidBlock && cells[y][x].foreground == 15)
-                ball.emplace_back(static_cast<int>(x), static_cast<int>(y));
-    return ball;
-}
-
-bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
 
 std::vector<std::string> ProcessStat(pid_t pid)
 {
@@ -149,47 +72,23 @@ long ResidentKib(pid_t pid)
     return -1;
 }
 
-CPaneGame::CPaneGame(const CPaneOptions& options)
-    : directory(MakeDirectory()), pane(PaneCommand(options, directory), options.columns, options.rows)
+CPaneGame::CPaneGame(const CPaneOptions& options) : pane(PaneCommand(options, run), options.columns, options.rows)
 {
     // tmux keeps a cleared screen in its history by default; the history should show only
     // what scrolled.
     RunCommand("tmux -L " + pane.Name() + " set-option -g -w scroll-on-clear off");
 }
 
-CPaneGame::~CPaneGame()
-{
-    if (!directory.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(directory, ignored);
-    }
-}
-
-std::string CPaneGame::CommandLine() const { return RecordedCommand(directory, "-"); }
+std::string CPaneGame::CommandLine() const { return ShellCommand(run.Wrapped({PADDLE_BINARY}, CRecordedRun::EEnd::hold)); }
 
 pid_t CPaneGame::Pid()
 {
     if (pid == 0)
-        Eventually([&] {
-            pid = static_cast<pid_t>(std::atoi(Record("pid").c_str()));
+        PollUntil([&] {
+            pid = static_cast<pid_t>(std::atoi(run.Read("pid").c_str()));
             return pid > 0;
         });
     return pid;
-}
-
-std::optional<int> CPaneGame::ExitStatus(std::chrono::milliseconds timeout)
-{
-    if (!Eventually([&] { return !Record("status").empty(); }, timeout))
-        return std::nullopt;
-    return std::atoi(Record("status").c_str());
-}
-
-std::string CPaneGame::Record(const std::string& name) const
-{
-    std::ifstream file(directory + "/" + name);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
 }
 
 bool CPaneGame::WaitForIntroBox()
@@ -205,15 +104,15 @@ bool CPaneGame::StartPlaying()
     if (!WaitForIntroBox())
         return false;
     pane.SendKeys({"Space"});
-    return WaitForStatus([](const CPaneStatus& status) { return status.ballX >= 17; });
+    return WaitForStatus([](const CStatus& status) { return status.ballX >= 17; });
 }
 
-bool CPaneGame::WaitForStatus(const std::function<bool(const CPaneStatus&)>& condition, std::chrono::milliseconds timeout)
+bool CPaneGame::WaitForStatus(const std::function<bool(const CStatus&)>& condition, std::chrono::milliseconds timeout)
 {
     return pane.WaitFor([&](const std::vector<std::string>& rows) { return condition(ReadStatus(rows)); }, timeout);
 }
 
-std::vector<std::vector<CTmux::CCell>> CPaneGame::Cells()
+CCells CPaneGame::Cells()
 {
     int columns = 0;
     int rows = 0;
@@ -225,7 +124,7 @@ std::vector<std::vector<CTmux::CCell>> CPaneGame::Cells()
     return cells;
 }
 
-std::vector<std::vector<CTmux::CCell>> CPaneGame::SettledCells()
+CCells CPaneGame::SettledCells()
 {
     auto cells = Cells();
     for (int attempt = 0; attempt < 50; ++attempt) {
@@ -244,16 +143,16 @@ std::vector<std::vector<CTmux::CCell>> CPaneGame::SettledCells()
 
 void CPaneGame::ExpectTerminalHandedBack()
 {
-    ASSERT_TRUE(ExitStatus().has_value()) << "the game did not end";
-    EXPECT_FALSE(Record("before").empty());
-    EXPECT_EQ(Record("before"), Record("after")) << "the terminal's modes changed";
+    ASSERT_TRUE(run.ExitStatus().has_value()) << "the game did not end";
+    EXPECT_FALSE(run.SttyBefore().empty());
+    EXPECT_EQ(run.SttyBefore(), run.SttyAfter()) << "the terminal's modes changed";
     int marker = -1;
     ASSERT_TRUE(pane.WaitFor([&](const std::vector<std::string>& rows) {
         for (std::size_t y = 0; y < rows.size(); ++y)
             if (rows[y].rfind("recorded", 0) == 0)
                 marker = static_cast<int>(y);
         return marker >= 0;
-    })) << "record.sh printed nothing after the game";
+    })) << "record-run.sh printed nothing after the game";
     const auto cells = Cells();
     ASSERT_GT(cells.size(), static_cast<std::size_t>(marker));
     for (std::size_t x = 0; x < 8 && x < cells[static_cast<std::size_t>(marker)].size(); ++x) {

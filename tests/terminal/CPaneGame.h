@@ -1,22 +1,27 @@
 #pragma once
 
+#include "CRecordedRun.h"
 #include "CTmux.h"
+#include "GameScreen.h"
+#include "PollUntil.h"
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
-#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
 
-// The real `paddle` binary in a private tmux pane, started by record.sh, which records the
-// terminal's modes before and after the game, the game's process id and its exit status.
+// The real `paddle` binary in a private tmux pane, started by record-run.sh, which records the
+// terminal's modes before and after the game, the game's process id and its exit status, then
+// prints "recorded" and keeps the pane open.
 
 struct CPaneOptions {
     int columns = 80;
     int rows = 25;
     std::string locale = "C.UTF-8";
-    // Where the game's standard output goes, as record.sh takes it: "-" the terminal,
+    // Where the game's standard output goes, as record-run.sh takes it: "-" the terminal,
     // "broken-pipe", or a file name (relative to the pane's directory).
     std::string output = "-";
     // Shell commands run in the pane, in its directory, before the game starts: what the
@@ -26,28 +31,6 @@ struct CPaneOptions {
     // line (see CPaneGame::CommandLine).
     bool interactiveShell = false;
 };
-
-// What the status bar shows; -1 (or an empty cheat field) for what is not there.
-struct CPaneStatus {
-    int ballX = -1;
-    int ballY = -1;
-    int padY = -1;
-    int playerScore = -1;
-    int computerScore = -1;
-    std::string cheat;
-};
-
-// `count` cells of a pane row from column x on; rows are UTF-8, cells one character each.
-std::string Columns(const std::string& row, int x, int count);
-// The status bar whose first row is `top`.
-CPaneStatus ReadStatus(const std::vector<std::string>& rows, int top = 22);
-// The rows of a column that show the solid block (U+2588), in the colours given.
-std::vector<int> SolidRows(const std::vector<std::vector<CTmux::CCell>>& cells, int column, int foreground = 15);
-// The solid bright white cells of the court outside the pads' columns: the ball, as (x, y).
-std::vector<std::pair<int, int>> BallCells(const std::vector<std::vector<CTmux::CCell>>& cells);
-
-// Polls until the condition holds or the timeout passes; returns whether it held.
-bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 // The fields of /proc/PID/stat from the state on, numbered as proc(5) numbers them (3 the
 // state, 4 the parent, 7 the controlling terminal, 8 its foreground process group, 14 and 15
@@ -61,46 +44,51 @@ bool ProcessEnded(pid_t pid);
 // The process's resident memory in KiB; -1 when it is gone.
 long ResidentKib(pid_t pid);
 
+// The fixture of the tests in tmux panes: they are skipped where tmux is not installed.
+class CTmuxFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!CTmux::Available())
+            GTEST_SKIP() << "tmux is not installed";
+    }
+};
+
 class CPaneGame {
 public:
     explicit CPaneGame(const CPaneOptions& options = CPaneOptions{});
-    ~CPaneGame();
     CPaneGame(const CPaneGame&) = delete;
     CPaneGame& operator=(const CPaneGame&) = delete;
 
     CTmux& Pane() { return pane; }
-    // The private directory the records are written to.
-    const std::string& Directory() const { return directory; }
-    // The command line that runs the game under record.sh, for an interactive shell.
+    // The records, in the pane's directory: "before", "after" (`stty -g`), the exit status.
+    const CRecordedRun& Run() const { return run; }
+    // The command line that runs the game under record-run.sh, for an interactive shell.
     std::string CommandLine() const;
 
-    // The game's process id, once record.sh has written it; 0 if it never started.
+    // The game's process id, once record-run.sh has written it; 0 if it never started.
     pid_t Pid();
-    // The game's exit status as the shell reports it (128 + n for the signal n), once it ended.
-    std::optional<int> ExitStatus(std::chrono::milliseconds timeout = std::chrono::seconds(10));
-    // A file of the records: "before", "after" (`stty -g`), "status"; empty when missing.
-    std::string Record(const std::string& name) const;
 
     // The screens a game goes through, each awaited.
     bool WaitForIntroBox();
     // Closes the introduction box with Space and waits until the ball has moved a few frames.
     bool StartPlaying();
     // Waits until the status bar satisfies the condition.
-    bool WaitForStatus(const std::function<bool(const CPaneStatus&)>& condition,
+    bool WaitForStatus(const std::function<bool(const CStatus&)>& condition,
                        std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // The pane's cells, every row as wide as the pane: tmux leaves out cells that were only
     // erased, and those are given as blanks in the default colours.
-    std::vector<std::vector<CTmux::CCell>> Cells();
+    CCells Cells();
     // Cells read until two captures in a row agree: a screen no frame is being written into.
-    std::vector<std::vector<CTmux::CCell>> SettledCells();
+    CCells SettledCells();
 
-    // Checks, with gtest, that the terminal is handed back as record.sh found it: its modes
-    // (`stty -g`) the same, the colours reset (the text record.sh prints after the game shows
-    // in the terminal's default colours) and the cursor visible.
+    // Checks, with gtest, that the terminal is handed back as record-run.sh found it: its
+    // modes (`stty -g`) the same, the colours reset (the text record-run.sh prints after the
+    // game shows in the terminal's default colours) and the cursor visible.
     void ExpectTerminalHandedBack();
 
 private:
-    std::string directory;
+    CRecordedRun run;
     CTmux pane;
     pid_t pid = 0;
 };

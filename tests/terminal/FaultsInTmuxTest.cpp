@@ -12,18 +12,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-using CCells = std::vector<std::vector<CTmux::CCell>>;
-
-constexpr const char* solid = "\u2588";
-
-class FaultsInTmux : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (!CTmux::Available())
-            GTEST_SKIP() << "tmux is not installed";
-    }
-};
+class FaultsInTmux : public CTmuxFixture {};
 
 // Whether row 0 shows the top wall over the columns that fit.
 bool WallOnTop(const std::vector<std::string>& rows, int columns)
@@ -31,7 +20,7 @@ bool WallOnTop(const std::vector<std::string>& rows, int columns)
     if (rows.empty())
         return false;
     for (int x = 6; x <= 74 && x < columns; ++x)
-        if (Columns(rows[0], x, 1) != solid)
+        if (Columns(rows[0], x, 1) != solidBlock)
             return false;
     return true;
 }
@@ -82,8 +71,8 @@ TEST_P(WaysOut, HandTheTerminalBackAsItWas)
     ASSERT_GT(game.Pid(), 0);
 
     way.act(game);
-    EXPECT_EQ(game.ExitStatus(), way.exitStatus);
-    EXPECT_TRUE(Eventually([&] { return ProcessEnded(game.Pid()); }));
+    EXPECT_EQ(game.Run().ExitStatus(), way.exitStatus);
+    EXPECT_TRUE(PollUntil([&] { return ProcessEnded(game.Pid()); }));
     game.ExpectTerminalHandedBack();
     std::vector<std::string> rows = game.Pane().Text();
     if (way.duringPlay || way.exitStatus == 0) {
@@ -119,7 +108,7 @@ TEST_F(FaultsInTmux, ClosingTheTerminalEndsTheGame)
     const pid_t pid = game.Pid();
     ASSERT_GT(pid, 0);
     RunCommand("tmux -L " + game.Pane().Name() + " kill-server");
-    EXPECT_TRUE(Eventually([&] { return ProcessEnded(pid); }, 5s)) << "the game outlived its terminal";
+    EXPECT_TRUE(PollUntil([&] { return ProcessEnded(pid); }, 5s)) << "the game outlived its terminal";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -144,13 +133,13 @@ TEST_P(CtrlCInABox, ClosesItAndTheGameGoesOn)
     const int ballX = ReadStatus(pane.Text()).ballX;
 
     pane.SendKeys({"C-c"});
-    EXPECT_TRUE(game.WaitForStatus([&](const CPaneStatus& status) { return status.ballX > std::max(ballX, 16) + 1; }))
+    EXPECT_TRUE(game.WaitForStatus([&](const CStatus& status) { return status.ballX > std::max(ballX, 16) + 1; }))
         << "the game did not go on";
     EXPECT_FALSE(ShowsBox(pane.Text(), box.title));
     EXPECT_FALSE(ProcessEnded(game.Pid())) << "the game ended";
 
     pane.SendKeys({"Escape"});
-    EXPECT_EQ(game.ExitStatus(), 0);
+    EXPECT_EQ(game.Run().ExitStatus(), 0);
     game.ExpectTerminalHandedBack();
 }
 
@@ -193,22 +182,22 @@ TEST_P(StopAndFg, ResumeTheGameWhereItWas)
     pane.SendKeys({game.CommandLine(), "Enter"});
     ASSERT_TRUE(game.StartPlaying());
     pane.SendKeys({"Tab"});
-    CPaneStatus before;
-    ASSERT_TRUE(game.WaitForStatus([&](const CPaneStatus& status) {
+    CStatus before;
+    ASSERT_TRUE(game.WaitForStatus([&](const CStatus& status) {
         before = status;
         return status.cheat == "cheat off  ";
     }));
 
     GetParam().stop(game);
-    ASSERT_TRUE(Eventually([&] { return ProcessState(game.Pid()) == 'T' && ProcessState(ParentOf(game.Pid())) == 'T'; }))
+    ASSERT_TRUE(PollUntil([&] { return ProcessState(game.Pid()) == 'T' && ProcessState(ParentOf(game.Pid())) == 'T'; }))
         << "the game did not stop";
     pane.SendKeys({"stty -g > stopped", "Enter"});
-    ASSERT_TRUE(Eventually([&] { return !game.Record("stopped").empty(); })) << "the shell did not take the terminal back";
-    EXPECT_EQ(game.Record("stopped"), game.Record("before")) << "the terminal's modes while the game is stopped";
+    ASSERT_TRUE(PollUntil([&] { return !game.Run().Read("stopped").empty(); })) << "the shell did not take the terminal back";
+    EXPECT_EQ(game.Run().Read("stopped"), game.Run().SttyBefore()) << "the terminal's modes while the game is stopped";
     EXPECT_EQ(pane.Query("#{cursor_flag}"), "1");
 
     pane.SendKeys({"fg", "Enter"});
-    CPaneStatus resumed;
+    CStatus resumed;
     EXPECT_TRUE(pane.WaitFor([&](const std::vector<std::string>& rows) {
         for (const std::string& row : rows)
             if (row.find("Stopped") != std::string::npos || row.rfind("$ ", 0) == 0)
@@ -216,7 +205,7 @@ TEST_P(StopAndFg, ResumeTheGameWhereItWas)
         resumed = ReadStatus(rows);
         return CourtOnScreen(rows) && resumed.ballX >= 0;
     })) << "the screen was not repainted";
-    EXPECT_TRUE(Eventually([&] { return ProcessState(game.Pid()) != 'T'; })) << "the game stays stopped";
+    EXPECT_TRUE(PollUntil([&] { return ProcessState(game.Pid()) != 'T'; })) << "the game stays stopped";
     // The same game: the cheat mode still off, the pad where it was, the scores kept, and the
     // ball on from where it stopped.
     EXPECT_EQ(resumed.cheat, "cheat off  ");
@@ -229,9 +218,9 @@ TEST_P(StopAndFg, ResumeTheGameWhereItWas)
 
     // Raw mode again: a Tab acts at once and is not echoed.
     pane.SendKeys({"Tab"});
-    EXPECT_TRUE(game.WaitForStatus([](const CPaneStatus& status) { return status.cheat == "cheat on   "; }));
+    EXPECT_TRUE(game.WaitForStatus([](const CStatus& status) { return status.cheat == "cheat on   "; }));
     pane.SendKeys({"Escape"});
-    EXPECT_EQ(game.ExitStatus(), 0);
+    EXPECT_EQ(game.Run().ExitStatus(), 0);
     game.ExpectTerminalHandedBack();
 }
 
@@ -245,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
                             [](CPaneGame& game) {
                                 kill(ParentOf(game.Pid()), SIGSTOP);
                                 const pid_t shell = static_cast<pid_t>(std::atoi(game.Pane().Query("#{pane_pid}").c_str()));
-                                Eventually([&] { return TerminalForeground(game.Pid()) == shell; }, 5s);
+                                PollUntil([&] { return TerminalForeground(game.Pid()) == shell; }, 5s);
                                 kill(game.Pid(), SIGTSTP);
                             }}),
     [](const ::testing::TestParamInfo<CStop>& info) { return std::string(info.param.name); });
@@ -257,7 +246,7 @@ int HistorySize(CTmux& pane) { return std::atoi(pane.Query("#{history_size}").c_
 
 bool PaneSize(CTmux& pane, int columns, int rows)
 {
-    return Eventually([&] {
+    return PollUntil([&] {
         return pane.Query("#{pane_width}x#{pane_height}") == std::to_string(columns) + "x" + std::to_string(rows);
     }, 5s);
 }
@@ -268,11 +257,11 @@ bool CourtFits(const CCells& cells, int columns, int rows)
     if (static_cast<int>(cells.size()) != rows)
         return false;
     for (int x = 6; x <= 74 && x < columns; ++x)
-        if (cells[0][static_cast<std::size_t>(x)].character != solid)
+        if (cells[0][static_cast<std::size_t>(x)].character != solidBlock)
             return false;
     for (int y = 1; y < rows && y < 22; ++y)
         for (const CTmux::CCell& cell : cells[static_cast<std::size_t>(y)])
-            if (cell.character == solid && cell.foreground == 4)
+            if (cell.character == solidBlock && cell.foreground == ansi::blue)
                 return false;  // a wall cell away from the walls: the screen moved
     return BallCells(cells).size() <= 1;
 }
@@ -283,7 +272,7 @@ TEST_F(FaultsInTmux, ResizedSmallerAndLargerDuringPlayRepaintsWithoutScrolling)
     CTmux& pane = game.Pane();
     ASSERT_TRUE(game.StartPlaying());
     pane.SendKeys({"Tab"});  // state the repaints must keep
-    ASSERT_TRUE(game.WaitForStatus([](const CPaneStatus& status) { return status.cheat == "cheat off  "; }));
+    ASSERT_TRUE(game.WaitForStatus([](const CStatus& status) { return status.cheat == "cheat off  "; }));
 
     // tmux reflows its lines to a new width, into and out of its history; what the game writes
     // afterwards must not add to it.
@@ -291,7 +280,7 @@ TEST_F(FaultsInTmux, ResizedSmallerAndLargerDuringPlayRepaintsWithoutScrolling)
     ASSERT_TRUE(PaneSize(pane, 60, 20));
     int history = HistorySize(pane);
     std::pair<int, int> firstBall{-1, -1};
-    EXPECT_TRUE(Eventually([&] {
+    EXPECT_TRUE(PollUntil([&] {
         const CCells cells = game.SettledCells();
         if (!CourtFits(cells, 60, 20) || BallCells(cells).size() != 1)
             return false;
@@ -304,7 +293,7 @@ TEST_F(FaultsInTmux, ResizedSmallerAndLargerDuringPlayRepaintsWithoutScrolling)
     pane.Resize(100, 30);
     ASSERT_TRUE(PaneSize(pane, 100, 30));
     history = HistorySize(pane);
-    EXPECT_TRUE(Eventually([&] {
+    EXPECT_TRUE(PollUntil([&] {
         const CCells cells = game.SettledCells();
         const std::vector<std::string> rows = pane.Text();
         return CourtFits(cells, 100, 30) && CourtOnScreen(rows) && ReadStatus(rows).cheat == "cheat off  ";
@@ -318,7 +307,7 @@ TEST_F(FaultsInTmux, ResizedSmallerAndLargerDuringPlayRepaintsWithoutScrolling)
             }
 
     pane.SendKeys({"Escape"});
-    EXPECT_EQ(game.ExitStatus(), 0);
+    EXPECT_EQ(game.Run().ExitStatus(), 0);
     game.ExpectTerminalHandedBack();
 }
 
@@ -344,7 +333,7 @@ TEST_P(SmallTerminal, FromTheStartDrawsWhatFitsAndRepaintsWhenEnlarged)
     })) << "no introduction box";
     pane.SendKeys({"Space"});
     std::pair<int, int> firstBall{-1, -1};
-    EXPECT_TRUE(Eventually([&] {
+    EXPECT_TRUE(PollUntil([&] {
         const CCells cells = game.SettledCells();
         const auto ball = BallCells(cells);
         if (!CourtFits(cells, size.columns, size.rows) || ball.size() != 1)
@@ -362,7 +351,7 @@ TEST_P(SmallTerminal, FromTheStartDrawsWhatFitsAndRepaintsWhenEnlarged)
         return CourtOnScreen(rows) && ReadStatus(rows).ballX >= 0;
     })) << "no whole court once the terminal is large enough";
     pane.SendKeys({"Escape"});
-    EXPECT_EQ(game.ExitStatus(), 0);
+    EXPECT_EQ(game.Run().ExitStatus(), 0);
     game.ExpectTerminalHandedBack();
 }
 
@@ -388,7 +377,7 @@ class RedirectedStdout : public FaultsInTmux, public ::testing::WithParamInterfa
 // Waits until the ball's cell satisfies the condition.
 bool WaitForBall(CPaneGame& game, const std::function<bool(int x, int y)>& condition, std::chrono::milliseconds timeout)
 {
-    return Eventually([&] {
+    return PollUntil([&] {
         const auto ball = BallCells(game.SettledCells());
         return ball.size() == 1 && condition(ball[0].first, ball[0].second);
     }, timeout);
@@ -413,18 +402,18 @@ TEST_P(RedirectedStdout, TheGamePlaysOnTheTerminalAndEndsWithZero)
     EXPECT_TRUE(WallOnTop(rows, 80));
     std::string bar;
     for (int i = 0; i < 8; ++i)
-        bar += solid;
+        bar += solidBlock;
     EXPECT_EQ(Columns(rows[22], 7, 8), bar) << "the status text is on the screen, not in standard output";
 
     pane.SendKeys({"Escape"});
-    EXPECT_EQ(game.ExitStatus(), 0);
+    EXPECT_EQ(game.Run().ExitStatus(), 0);
     game.ExpectTerminalHandedBack();
     if (std::string(redirect.output) == "out.txt") {
-        EXPECT_EQ(game.Record("out.txt").rfind("cheat on  <F1> Help"
+        EXPECT_EQ(game.Run().Read("out.txt").rfind("cheat on  <F1> Help"
                                                 "ball  X=16,Y=6 pad   X=5,Y=6 Your Score:       0 Computers Score:  0 ",
                                                 0),
                   0u)
-            << game.Record("out.txt").substr(0, 200);
+            << game.Run().Read("out.txt").substr(0, 200);
     }
 }
 
@@ -461,9 +450,9 @@ TEST_F(FaultsInTmux, AKeyFloodIsTakenOneCodePerFrameInOrderWithBoundedMemory)
     CTmux& pane = game.Pane();
     ASSERT_TRUE(game.StartPlaying());
     // The cheat mode puts the pad at row 10 once the ball has passed column 24; then off.
-    ASSERT_TRUE(game.WaitForStatus([](const CPaneStatus& status) { return status.ballX >= 25 && status.padY == 10; }));
+    ASSERT_TRUE(game.WaitForStatus([](const CStatus& status) { return status.ballX >= 25 && status.padY == 10; }));
     pane.SendKeys({"Tab"});
-    ASSERT_TRUE(game.WaitForStatus([](const CPaneStatus& status) { return status.cheat == "cheat off  "; }));
+    ASSERT_TRUE(game.WaitForStatus([](const CStatus& status) { return status.cheat == "cheat off  "; }));
     const pid_t pid = game.Pid();
     const long residentBefore = ResidentKib(pid);
 
@@ -479,7 +468,7 @@ TEST_F(FaultsInTmux, AKeyFloodIsTakenOneCodePerFrameInOrderWithBoundedMemory)
     std::vector<CFloodSample> samples;
     long residentMost = residentBefore;
     bool started = false;
-    Eventually([&] {
+    PollUntil([&] {
         const CCells cells = game.SettledCells();
         const auto ball = BallCells(cells);
         const std::vector<int> pad = SolidRows(cells, 5);
@@ -516,8 +505,8 @@ TEST_F(FaultsInTmux, AKeyFloodIsTakenOneCodePerFrameInOrderWithBoundedMemory)
 
     // The flood still waits; the game is ended from outside and the terminal handed back.
     kill(pid, SIGTERM);
-    EXPECT_EQ(game.ExitStatus(), 128 + SIGTERM);
-    EXPECT_EQ(game.Record("before"), game.Record("after"));
+    EXPECT_EQ(game.Run().ExitStatus(), 128 + SIGTERM);
+    EXPECT_EQ(game.Run().SttyBefore(), game.Run().SttyAfter());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // standard output a file. Its boxes close at once and it plays on, sleeping between frames,
 // until it is ended from outside.
 #include "CPaneGame.h"
+#include "CScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 #include <fstream>
 #include <optional>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -28,16 +28,15 @@ double CpuSeconds(pid_t pid)
 std::optional<int> WaitForEnd(pid_t pid, std::chrono::milliseconds timeout)
 {
     int status = 0;
-    if (!Eventually([&] { return waitpid(pid, &status, WNOHANG) == pid; }, timeout))
+    if (!PollUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, timeout))
         return std::nullopt;
     return status;
 }
 
 TEST(NoTerminal, TheGameRunsWithoutSpinningAndEndsOnSigterm)
 {
-    char folder[] = "/tmp/paddle-no-tty-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string output = std::string(folder) + "/out";
+    const CScratchDirectory folder("no-tty");
+    const std::string output = folder.Path() + "/out";
 
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -53,7 +52,7 @@ TEST(NoTerminal, TheGameRunsWithoutSpinningAndEndsOnSigterm)
     }
 
     // It plays: its status text fills the output buffer and reaches the file.
-    EXPECT_TRUE(Eventually([&] {
+    EXPECT_TRUE(PollUntil([&] {
         std::error_code missing;
         const auto size = std::filesystem::file_size(output, missing);
         return (!missing && size > 0) || ProcessEnded(child);
@@ -68,7 +67,7 @@ TEST(NoTerminal, TheGameRunsWithoutSpinningAndEndsOnSigterm)
     // Its CPU time over a second and a half of play: far from a busy loop.
     const double cpuBefore = CpuSeconds(child);
     const auto wallBefore = std::chrono::steady_clock::now();
-    Eventually([&] { return std::chrono::steady_clock::now() - wallBefore > 1500ms || ProcessEnded(child); }, 5s);
+    PollUntil([&] { return std::chrono::steady_clock::now() - wallBefore > 1500ms || ProcessEnded(child); }, 5s);
     const double cpu = CpuSeconds(child) - cpuBefore;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
     EXPECT_FALSE(ProcessEnded(child));
@@ -80,7 +79,6 @@ TEST(NoTerminal, TheGameRunsWithoutSpinningAndEndsOnSigterm)
         kill(child, SIGKILL), WaitForEnd(child, 5s);
     ASSERT_TRUE(status.has_value()) << "SIGTERM did not end the game";
     EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM) << "status " << *status;
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -10,16 +10,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-using CCells = std::vector<std::vector<CTmux::CCell>>;
-
-// ANSI colours as tmux reports them.
-constexpr int black = 0;
-constexpr int red = 1;
-constexpr int blue = 4;
-constexpr int brightWhite = 15;
-
-constexpr const char* solid = "\u2588";
-
 // Checks the text at (x, y) and its colours; spaces are checked by their background only, as
 // a terminal shows them.
 void ExpectText(const CCells& cells, int x, int y, const std::string& text, int foreground, int background)
@@ -41,9 +31,9 @@ void ExpectText(const CCells& cells, int x, int y, const std::string& text, int 
 void ExpectSolid(const CCells& cells, int x, int y, int foreground)
 {
     const CTmux::CCell& cell = cells[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
-    EXPECT_EQ(cell.character, solid) << "at (" << x << ", " << y << ")";
+    EXPECT_EQ(cell.character, solidBlock) << "at (" << x << ", " << y << ")";
     EXPECT_EQ(cell.foreground, foreground) << "at (" << x << ", " << y << ")";
-    EXPECT_EQ(cell.background, black) << "at (" << x << ", " << y << ")";
+    EXPECT_EQ(cell.background, ansi::black) << "at (" << x << ", " << y << ")";
 }
 
 // A four-row pad: consecutive rows.
@@ -59,8 +49,8 @@ void ExpectBox(const CCells& cells, const std::string& title, const std::map<std
     auto frame = [&](int x, int y, const char* glyph) {
         const CTmux::CCell& cell = cells[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
         EXPECT_EQ(cell.character, glyph) << "frame at (" << x << ", " << y << ")";
-        EXPECT_EQ(cell.foreground, brightWhite) << "frame at (" << x << ", " << y << ")";
-        EXPECT_EQ(cell.background, red) << "frame at (" << x << ", " << y << ")";
+        EXPECT_EQ(cell.foreground, ansi::brightWhite) << "frame at (" << x << ", " << y << ")";
+        EXPECT_EQ(cell.background, ansi::red) << "frame at (" << x << ", " << y << ")";
     };
     frame(10, 8, "\u2554");
     frame(70, 8, "\u2557");
@@ -75,14 +65,14 @@ void ExpectBox(const CCells& cells, const std::string& title, const std::map<std
         frame(10, y, "\u2551");
         frame(70, y, "\u2551");
     }
-    ExpectText(cells, 16, 8, title, brightWhite, red);
+    ExpectText(cells, 16, 8, title, ansi::brightWhite, ansi::red);
     for (int y = 9; y < 16; ++y)
         for (int x = 11; x < 70; ++x) {
             const CTmux::CCell& cell = cells[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
-            EXPECT_EQ(cell.background, red) << "fill at (" << x << ", " << y << ")";
+            EXPECT_EQ(cell.background, ansi::red) << "fill at (" << x << ", " << y << ")";
         }
     for (const auto& [at, text] : lines)
-        ExpectText(cells, at.first, at.second, text, brightWhite, red);
+        ExpectText(cells, at.first, at.second, text, ansi::brightWhite, ansi::red);
 }
 
 // Lines a shell prints before the game starts: the introduction box must be drawn over them.
@@ -118,14 +108,7 @@ std::map<int, int> PathAfterMiss()
     return rowAt;
 }
 
-class PlayInTmux : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (!CTmux::Available())
-            GTEST_SKIP() << "tmux is not installed";
-    }
-};
+class PlayInTmux : public CTmuxFixture {};
 
 TEST_F(PlayInTmux, CourtStatusBarAndFieldsInTheirColoursThenEscHandsTheTerminalBack)
 {
@@ -135,32 +118,32 @@ TEST_F(PlayInTmux, CourtStatusBarAndFieldsInTheirColoursThenEscHandsTheTerminalB
     ASSERT_GE(cells.size(), 25u);
 
     for (int x = 6; x <= 74; ++x)
-        ExpectSolid(cells, x, 0, blue);
+        ExpectSolid(cells, x, 0, ansi::blue);
     for (int x : {0, 5, 75, 79})
         EXPECT_EQ(cells[0][static_cast<std::size_t>(x)].character, " ") << "beside the wall at column " << x;
     for (int y : {22, 23}) {
-        ExpectSolid(cells, 6, y, blue);
-        ExpectSolid(cells, 74, y, blue);
+        ExpectSolid(cells, 6, y, ansi::blue);
+        ExpectSolid(cells, 74, y, ansi::blue);
     }
-    ExpectText(cells, 7, 22, "ball  X=", brightWhite, blue);
-    ExpectText(cells, 7, 23, "pad   X=5,Y=", brightWhite, blue);
-    ExpectText(cells, 32, 22, "Your Score:       0 ", brightWhite, blue);
-    ExpectText(cells, 32, 23, "Computers Score:  0 ", brightWhite, red);
-    ExpectText(cells, 62, 22, "<F1> Help", brightWhite, blue);
-    ExpectText(cells, 62, 23, "cheat on  ", brightWhite, red);
-    ExpectSolid(cells, 72, 23, blue);  // the field is shorter than "cheat off  ": the bar shows
+    ExpectText(cells, 7, 22, "ball  X=", ansi::brightWhite, ansi::blue);
+    ExpectText(cells, 7, 23, "pad   X=5,Y=", ansi::brightWhite, ansi::blue);
+    ExpectText(cells, 32, 22, "Your Score:       0 ", ansi::brightWhite, ansi::blue);
+    ExpectText(cells, 32, 23, "Computers Score:  0 ", ansi::brightWhite, ansi::red);
+    ExpectText(cells, 62, 22, "<F1> Help", ansi::brightWhite, ansi::blue);
+    ExpectText(cells, 62, 23, "cheat on  ", ansi::brightWhite, ansi::red);
+    ExpectSolid(cells, 72, 23, ansi::blue);  // the field is shorter than "cheat off  ": the bar shows
 
     EXPECT_EQ(BallCells(cells).size(), 1u);
     EXPECT_TRUE(IsPad(SolidRows(cells, 5)));
     EXPECT_EQ(SolidRows(cells, 75), (std::vector<int>{12, 13, 14, 15}));
 
     game.Pane().SendKeys({"Escape"});
-    EXPECT_EQ(game.ExitStatus(), 0);
+    EXPECT_EQ(game.Run().ExitStatus(), 0);
     game.ExpectTerminalHandedBack();
     // The court stays on the screen.
     const CCells after = game.Cells();
-    ExpectSolid(after, 40, 0, blue);
-    ExpectText(after, 62, 22, "<F1> Help", brightWhite, blue);
+    ExpectSolid(after, 40, 0, ansi::blue);
+    ExpectText(after, 62, 22, "<F1> Help", ansi::brightWhite, ansi::blue);
 }
 
 TEST_F(PlayInTmux, AWholeGameFromTheIntroductionBoxOverPriorContentToEsc)
@@ -192,14 +175,14 @@ TEST_F(PlayInTmux, AWholeGameFromTheIntroductionBoxOverPriorContentToEsc)
 
     // Space: the court, the ball on its way, the computer's pad following it from column 58 on.
     pane.SendKeys({"Space"});
-    ASSERT_TRUE(game.WaitForStatus([](const CPaneStatus& status) { return status.ballX >= 20; }));
+    ASSERT_TRUE(game.WaitForStatus([](const CStatus& status) { return status.ballX >= 20; }));
     EXPECT_TRUE(pane.WaitFor([](const std::vector<std::string>& now) {
         for (const std::string& row : now)
             if (row.find("row ") != std::string::npos)
                 return false;
         return true;
     })) << "what the terminal showed before is still there";
-    ASSERT_TRUE(game.WaitForStatus([](const CPaneStatus& status) { return status.ballX >= 60; }));
+    ASSERT_TRUE(game.WaitForStatus([](const CStatus& status) { return status.ballX >= 60; }));
     cells = game.SettledCells();
     const auto ball = BallCells(cells);
     ASSERT_EQ(ball.size(), 1u);
@@ -208,12 +191,12 @@ TEST_F(PlayInTmux, AWholeGameFromTheIntroductionBoxOverPriorContentToEsc)
         ASSERT_FALSE(computerPad.empty());
         EXPECT_EQ(computerPad[0], ball[0].second);
     }
-    ASSERT_TRUE(game.WaitForStatus([](const CPaneStatus& status) { return status.computerScore == 10; }))
+    ASSERT_TRUE(game.WaitForStatus([](const CStatus& status) { return status.computerScore == 10; }))
         << "the ball did not turn at the right side";
 
     // Tab: the cheat mode off; the pad stays where it was and misses the ball.
     pane.SendKeys({"Tab"});
-    ASSERT_TRUE(game.WaitForStatus([](const CPaneStatus& status) { return status.cheat == "cheat off  "; }));
+    ASSERT_TRUE(game.WaitForStatus([](const CStatus& status) { return status.cheat == "cheat off  "; }));
     ASSERT_TRUE(pane.WaitFor([](const std::vector<std::string>& now) {
         return now.size() > 12 && Columns(now[8], 16, 10) == "You missed";
     }, 20s)) << "no missed box";
@@ -223,8 +206,8 @@ TEST_F(PlayInTmux, AWholeGameFromTheIntroductionBoxOverPriorContentToEsc)
 
     // Space closes it; the ball comes back at (75, 15) moving left, the computer 10 points up.
     pane.SendKeys({"Space"});
-    CPaneStatus back;
-    ASSERT_TRUE(game.WaitForStatus([&](const CPaneStatus& status) {
+    CStatus back;
+    ASSERT_TRUE(game.WaitForStatus([&](const CStatus& status) {
         back = status;
         return status.computerScore == 20;
     }));
@@ -235,7 +218,7 @@ TEST_F(PlayInTmux, AWholeGameFromTheIntroductionBoxOverPriorContentToEsc)
 
     // Tab again: "cheat on  " leaves the eleventh character of "cheat off  ".
     pane.SendKeys({"Tab"});
-    EXPECT_TRUE(game.WaitForStatus([](const CPaneStatus& status) { return status.cheat == "cheat on   "; }));
+    EXPECT_TRUE(game.WaitForStatus([](const CStatus& status) { return status.cheat == "cheat on   "; }));
 
     // F1: the help box.
     pane.SendKeys({"F1"});
@@ -252,7 +235,7 @@ TEST_F(PlayInTmux, AWholeGameFromTheIntroductionBoxOverPriorContentToEsc)
 
     // Esc closes it, and the game ends after that frame.
     pane.SendKeys({"Escape"});
-    EXPECT_EQ(game.ExitStatus(), 0);
+    EXPECT_EQ(game.Run().ExitStatus(), 0);
     game.ExpectTerminalHandedBack();
 }
 
@@ -285,25 +268,25 @@ TEST_F(PlayInTmux, ALocaleThatIsNotUtf8GetsReadableAsciiGlyphs)
         EXPECT_EQ(at(10, y), at(10, 9)) << "left side at row " << y;
         EXPECT_EQ(at(70, y), at(70, 9)) << "right side at row " << y;
     }
-    ExpectText(cells, 16, 8, "Player vs. Computer", brightWhite, red);
+    ExpectText(cells, 16, 8, "Player vs. Computer", ansi::brightWhite, ansi::red);
 
     pane.SendKeys({"Space"});
-    ASSERT_TRUE(game.WaitForStatus([](const CPaneStatus& status) { return status.ballX >= 18; }));
+    ASSERT_TRUE(game.WaitForStatus([](const CStatus& status) { return status.ballX >= 18; }));
     expectAscii();
     cells = game.SettledCells();
     // Solid cells are blanks in their colour. A capture leaves out erased cells after a row's
     // last written one, so the colour is read where text follows: the status bar.
     for (int x : {6, 23, 24, 25, 26, 27, 28, 29, 30, 31})
-        EXPECT_EQ(cells[22][static_cast<std::size_t>(x)].background, blue) << "status bar at column " << x;
-    ExpectText(cells, 62, 22, "<F1> Help", brightWhite, blue);
+        EXPECT_EQ(cells[22][static_cast<std::size_t>(x)].background, ansi::blue) << "status bar at column " << x;
+    ExpectText(cells, 62, 22, "<F1> Help", ansi::brightWhite, ansi::blue);
     int ballCells = 0;
     for (std::size_t y = 1; y < 22; ++y)
         for (std::size_t x = 6; x < 75; ++x)
-            ballCells += cells[y][x].background == brightWhite;
+            ballCells += cells[y][x].background == ansi::brightWhite;
     EXPECT_EQ(ballCells, 1) << "the ball, a bright white cell";
 
     pane.SendKeys({"Escape"});
-    EXPECT_EQ(game.ExitStatus(), 0);
+    EXPECT_EQ(game.Run().ExitStatus(), 0);
     game.ExpectTerminalHandedBack();
 }
 

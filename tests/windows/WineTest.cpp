@@ -7,22 +7,21 @@
 // with two ESC bytes sent as one piece, which Wine reports as one Esc, use ';' (59, like F1's
 // second code) for the help box, and follow each arrow with a key that is no command.
 
+#include "CScratchDirectory.h"
 #include "CTmux.h"
 #include "CVtScreen.h"
-#include "GameRun.h"
+#include "GameScreen.h"
+#include "PollUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -31,17 +30,10 @@ using namespace std::chrono_literals;
 
 std::string windowsExe;
 
-// ANSI colours, as the pane reports them, of the console attributes the game uses.
-constexpr int red = 1;
-constexpr int blue = 4;
-constexpr int brightWhite = 15;
-
 constexpr int boxLeft = 10;
 constexpr int boxTop = 8;
 constexpr int boxRight = 70;
 constexpr int boxBottom = 16;
-
-const std::string solid = "\u2588";
 
 std::string Dump(const CVtScreen& screen)
 {
@@ -78,7 +70,7 @@ bool IsText(const CVtScreen& screen, int x, int y, const std::string& text, int 
 bool IsBox(const CVtScreen& screen, const std::string& title)
 {
     const auto frame = [&](int x, int y, const char* glyph) {
-        return IsCell(screen, x, y, glyph, brightWhite, red);
+        return IsCell(screen, x, y, glyph, ansi::brightWhite, ansi::red);
     };
     if (!frame(boxLeft, boxTop, "\u2554") || !frame(boxRight, boxTop, "\u2557") ||
         !frame(boxLeft, boxBottom, "\u255A") || !frame(boxRight, boxBottom, "\u255D"))
@@ -92,18 +84,18 @@ bool IsBox(const CVtScreen& screen, const std::string& title)
     for (int y = boxTop + 1; y < boxBottom; ++y)
         if (!frame(boxLeft, y, "\u2551") || !frame(boxRight, y, "\u2551"))
             return false;
-    return IsText(screen, 16, boxTop, title, brightWhite, red);
+    return IsText(screen, 16, boxTop, title, ansi::brightWhite, ansi::red);
 }
 
 // The top wall and both status rows in blue, apart from the fields written over them.
 bool IsCourt(const CVtScreen& screen)
 {
     for (int x = 6; x <= 74; ++x)
-        if (!IsCell(screen, x, 0, solid, blue, screen.At(x, 0).background))
+        if (!IsCell(screen, x, 0, solidBlock, ansi::blue, screen.At(x, 0).background))
             return false;
     for (const int y : {22, 23})
-        if (!IsCell(screen, 6, y, solid, blue, screen.At(6, y).background) ||
-            !IsCell(screen, 74, y, solid, blue, screen.At(74, y).background))
+        if (!IsCell(screen, 6, y, solidBlock, ansi::blue, screen.At(6, y).background) ||
+            !IsCell(screen, 74, y, solidBlock, ansi::blue, screen.At(74, y).background))
             return false;
     return true;
 }
@@ -121,18 +113,9 @@ protected:
     void SetUp() override
     {
         ASSERT_FALSE(windowsExe.empty()) << "usage: paddle_wine_tests PATH/TO/paddle.exe";
-        std::string pattern = (std::filesystem::temp_directory_path() / "paddle-wine-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        scratch = pattern;
         // Plain timeout would put wine in a background process group, where it stops.
         tmux = std::make_unique<CTmux>("timeout --foreground 120 wine " + ShellQuote(windowsExe) +
-                                       "; echo $? >" + ShellQuote((scratch / "exit-code").string()));
-    }
-
-    void TearDown() override
-    {
-        tmux.reset();
-        std::filesystem::remove_all(scratch);
+                                       "; echo $? >" + ShellQuote(scratch.Path() + "/exit-code"));
     }
 
     // The pane as a screen: each captured row written at its place, colours and all.
@@ -151,15 +134,13 @@ protected:
     ::testing::AssertionResult Shows(const std::string& what, const std::function<bool(const CVtScreen&)>& condition,
                                      std::chrono::milliseconds timeout = 10s)
     {
-        const auto end = std::chrono::steady_clock::now() + timeout;
-        while (true) {
-            const CVtScreen screen = Screen();
-            if (condition(screen))
-                return ::testing::AssertionSuccess();
-            if (std::chrono::steady_clock::now() > end)
-                return ::testing::AssertionFailure() << "no " << what << " on the screen:\n" << Dump(screen);
-            std::this_thread::sleep_for(20ms);
-        }
+        CVtScreen screen(80, 25);
+        if (PollUntil([&] {
+                screen = Screen();
+                return condition(screen);
+            }, timeout))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "no " << what << " on the screen:\n" << Dump(screen);
     }
 
     ::testing::AssertionResult ShowsPad(int padY)
@@ -183,7 +164,7 @@ protected:
     {
         tmux->SendKeys({"Tab"});
         return Shows("cheat field \"" + field + "\"", [&](const CVtScreen& screen) {
-            return IsText(screen, 62, 23, field, brightWhite, red);
+            return IsText(screen, 62, 23, field, ansi::brightWhite, ansi::red);
         });
     }
 
@@ -191,15 +172,14 @@ protected:
     int EndGame()
     {
         tmux->SendHex("1b 1b");
-        const auto end = std::chrono::steady_clock::now() + 10s;
-        while (tmux->Running() && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(20ms);
+        PollUntil([&] { return !tmux->Running(); }, 10s);
         int code = -1;
-        std::ifstream(scratch / "exit-code") >> code;
+        std::ifstream(scratch.Path() + "/exit-code") >> code;
         return code;
     }
 
-    std::filesystem::path scratch;
+    // Declared first, so that it is removed after the tmux server has ended.
+    CScratchDirectory scratch{"wine"};
     std::unique_ptr<CTmux> tmux;
 };
 
@@ -207,20 +187,20 @@ TEST_F(CWineGame, ShowsTheCourtTheBallAndTheBoxes)
 {
     ASSERT_TRUE(Shows("introduction box", [](const CVtScreen& screen) {
         return IsBox(screen, "Player vs. Computer") &&
-               IsText(screen, 15, 10, "The Cheat' pad will track  ball movement' is enabled", brightWhite, red) &&
-               IsText(screen, 15, 11, "press <TAB> to enable or disable the cheat.", brightWhite, red) &&
-               IsText(screen, 15, 13, "press press space to continue", brightWhite, red);
+               IsText(screen, 15, 10, "The Cheat' pad will track  ball movement' is enabled", ansi::brightWhite, ansi::red) &&
+               IsText(screen, 15, 11, "press <TAB> to enable or disable the cheat.", ansi::brightWhite, ansi::red) &&
+               IsText(screen, 15, 13, "press press space to continue", ansi::brightWhite, ansi::red);
     }));
 
     tmux->SendKeys({"Space"});
     ASSERT_TRUE(Shows("court with its status bar", [](const CVtScreen& screen) {
         return IsCourt(screen) && !HasText(screen, "Player vs. Computer") &&
-               IsText(screen, 7, 22, "ball  X=", brightWhite, blue) &&
-               IsText(screen, 7, 23, "pad   X=5,Y=", brightWhite, blue) &&
-               IsText(screen, 32, 22, "Your Score:       0 ", brightWhite, blue) &&
-               IsText(screen, 32, 23, "Computers Score:  0 ", brightWhite, red) &&
-               IsText(screen, 62, 22, "<F1> Help", brightWhite, blue) &&
-               IsText(screen, 62, 23, "cheat on  ", brightWhite, red);
+               IsText(screen, 7, 22, "ball  X=", ansi::brightWhite, ansi::blue) &&
+               IsText(screen, 7, 23, "pad   X=5,Y=", ansi::brightWhite, ansi::blue) &&
+               IsText(screen, 32, 22, "Your Score:       0 ", ansi::brightWhite, ansi::blue) &&
+               IsText(screen, 32, 23, "Computers Score:  0 ", ansi::brightWhite, ansi::red) &&
+               IsText(screen, 62, 22, "<F1> Help", ansi::brightWhite, ansi::blue) &&
+               IsText(screen, 62, 23, "cheat on  ", ansi::brightWhite, ansi::red);
     }));
 
     // The ball and the pads are drawn bright white each frame and erased black on black.
@@ -242,9 +222,9 @@ TEST_F(CWineGame, ShowsTheCourtTheBallAndTheBoxes)
 
     tmux->SendHex("3b");  // ';': tmux would take a lone ";" argument as the end of its command
     ASSERT_TRUE(Shows("help box", [](const CVtScreen& screen) {
-        return IsBox(screen, "Bivo Game, Player vs Computer") && IsText(screen, 18, 10, "Controls  ", brightWhite, red) &&
-               IsText(screen, 18, 13, "<TAB>  cheat mode ON/OFF", brightWhite, red) &&
-               IsText(screen, 18, 15, "press any key to continue", brightWhite, red);
+        return IsBox(screen, "Bivo Game, Player vs Computer") && IsText(screen, 18, 10, "Controls  ", ansi::brightWhite, ansi::red) &&
+               IsText(screen, 18, 13, "<TAB>  cheat mode ON/OFF", ansi::brightWhite, ansi::red) &&
+               IsText(screen, 18, 15, "press any key to continue", ansi::brightWhite, ansi::red);
     }));
     tmux->SendKeys({"Space"});
     ASSERT_TRUE(Shows("court again, the help box closed", [](const CVtScreen& screen) {
@@ -282,8 +262,8 @@ TEST_F(CWineGame, MovesThePadWithTheCheatOffAndMissesTheBall)
     ASSERT_TRUE(ShowsPad(std::max(lowered - 9, 0)));
     ASSERT_TRUE(Shows("missed box", [](const CVtScreen& screen) {
         return IsBox(screen, "You missed") &&
-               IsText(screen, 18, 11, "The ball has missed the paddle", brightWhite, red) &&
-               IsText(screen, 18, 12, "press press space to continue", brightWhite, red);
+               IsText(screen, 18, 11, "The ball has missed the paddle", ansi::brightWhite, ansi::red) &&
+               IsText(screen, 18, 12, "press press space to continue", ansi::brightWhite, ansi::red);
     }, 30s));
 
     // The computer scored one return at the right side and the miss.
