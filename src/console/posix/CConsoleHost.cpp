@@ -93,10 +93,7 @@ int CConsoleHost::ReadKey()
         while (keys.empty() && inputOpen) {
             const auto deadline = decoder.Deadline();
             Pump(deadline ? static_cast<int>(std::max(*deadline - terminal.Now(), 0LL)) : -1);
-            if (terminal.TakeRepaint()) {
-                Refit();
-                Present();
-            }
+            Present();  // at once after a resize or resume; nothing otherwise
         }
         terminal.SetSignalKeys(true);
     }
