@@ -53,6 +53,12 @@ CPtyProcess::CPtyProcess(const std::vector<std::string>& command, const COptions
     int slave = -1;
     if (openpty(&master, &slave, nullptr, nullptr, &size) != 0)
         throw std::runtime_error("no pseudo-terminal");
+    // Ctrl+C does not make the terminal discard output nobody has read yet: the tests judge what
+    // the program writes, and the flush would drop its last bytes at random.
+    termios modes{};
+    tcgetattr(slave, &modes);
+    modes.c_lflag |= NOFLSH;
+    tcsetattr(slave, TCSANOW, &modes);
     fcntl(master, F_SETFD, FD_CLOEXEC);
     fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
     fcntl(slave, F_SETFD, FD_CLOEXEC);

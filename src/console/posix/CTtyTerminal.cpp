@@ -182,8 +182,11 @@ CTtyTerminal::CTtyTerminal(int terminal) : fd(terminal)
     raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     raw.c_cflag |= CS8;
     // No echo, bytes as they come rather than lines, no Ctrl+V literal-next. ISIG stays on:
-    // during play Ctrl+C, Ctrl+Z and Ctrl+\ act as signals.
+    // during play Ctrl+C, Ctrl+Z and Ctrl+\ act as signals, and NOFLSH keeps them from
+    // discarding output already written, which could cut an escape sequence before the way out
+    // writes its own.
     raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
+    raw.c_lflag |= NOFLSH;
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     holding = true;
