@@ -2,56 +2,39 @@
 
 #include "console/posix/CConsoleHost.h"
 #include "console/posix/CTerminalIo.h"
-#include "console/posix/CTerminalModes.h"
+#include "console/posix/CTtyTerminal.h"
 
-#include <ctime>
-#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace {
 
 // A terminal that the game's console draws on as it draws on its own: in the game's modes and
-// through their write. No key ever comes, and sleeps take no time.
+// through its write. No key ever comes, and sleeps take no time.
 class CBenchTerminal final : public CTerminalIo {
 public:
-    CBenchTerminal(int fd, std::vector<std::string>* shown) : fd(fd), shown(shown) { modes.Enter(fd); }
-    ~CBenchTerminal() override { modes.Leave(); }
-    CBenchTerminal(const CBenchTerminal&) = delete;
-    CBenchTerminal& operator=(const CBenchTerminal&) = delete;
+    CBenchTerminal(int fd, std::vector<std::string>* shown) : tty(dup(fd)), shown(shown) {}
 
     int Read(unsigned char*, int, int) override { return 0; }
     void Write(const char* bytes, std::size_t size) override
     {
         if (shown != nullptr && !shown->empty())
             shown->back().append(bytes, size);
-        modes.Write(bytes, size);
+        tty.Write(bytes, size);
     }
-    long long Now() override
-    {
-        timespec now{};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-    }
-    void Sleep(int) override {}
-    int Columns() override { return Size().ws_col; }
-    int Rows() override { return Size().ws_row; }
-    bool TakeRepaint() override { return modes.TakeRepaint(); }
-    void SetSignalKeys(bool on) override { modes.SetSignalKeys(on); }
+    long long Now() override { return tty.Now(); }
+    int Sleep(int) override { return 0; }
+    int Columns() override { return tty.Columns(); }
+    int Rows() override { return tty.Rows(); }
+    bool TakeRepaint() override { return tty.TakeRepaint(); }
+    void SetSignalKeys(bool on) override { tty.SetSignalKeys(on); }
     // The benchmark's own standard output stays its own.
     bool StdoutIsTerminal() override { return false; }
-    void SetExitSequence(const char* bytes, std::size_t size) override { modes.SetExitSequence(bytes, size); }
-    void Restore() override { modes.Leave(); }
+    void SetExitSequence(const char* bytes, std::size_t size) override { tty.SetExitSequence(bytes, size); }
+    void Restore() override { tty.Restore(); }
 
 private:
-    winsize Size() const
-    {
-        winsize size{};
-        ioctl(fd, TIOCGWINSZ, &size);
-        return size;
-    }
-
-    int fd;
+    CTtyTerminal tty;
     std::vector<std::string>* shown;
-    CTerminalModes modes;
 };
 
 class CGameEncoder final : public CFrameEncoder {

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -38,8 +39,14 @@ public:
         if (booleanCount > 28)
             booleans[28] = backgroundErase ? 1 : 0;
         bytes += booleans;
+        std::ofstream(Place(subdirectory, name), std::ios::binary) << bytes;
+    }
+
+    // The path of an entry, its subdirectory made.
+    std::string Place(const std::string& subdirectory, const std::string& name)
+    {
         std::filesystem::create_directories(directory.Path() + "/" + subdirectory);
-        std::ofstream(directory.Path() + "/" + subdirectory + "/" + name, std::ios::binary) << bytes;
+        return directory.Path() + "/" + subdirectory + "/" + name;
     }
 
 private:
@@ -74,6 +81,18 @@ TEST(TerminfoTest, NoEntryMeansNoBackgroundErase)
     EXPECT_FALSE(TerminalErasesInBackground(""));
     EXPECT_FALSE(TerminalErasesInBackground(nullptr));
     EXPECT_FALSE(TerminalErasesInBackground("../t/t-bce"));  // a path is no terminal type
+}
+
+// What stands in an entry's place without being a file is passed over without waiting on it
+// (a FIFO would block the open until a writer came), and the search goes on to the system's
+// entries.
+TEST(TerminfoTest, WhatIsNoFileIsPassedOver)
+{
+    CTerminfoDirectory terminfo;
+    ASSERT_EQ(mkfifo(terminfo.Place("x", "xterm").c_str(), 0600), 0);
+    std::filesystem::create_directory(terminfo.Place("x", "xterm-256color"));
+    EXPECT_TRUE(TerminalErasesInBackground("xterm"));
+    EXPECT_TRUE(TerminalErasesInBackground("xterm-256color"));
 }
 
 // The system's own entries for the terminals the game is played in.

@@ -203,3 +203,35 @@ TEST_F(ConsoleHostTest, ConsoleFunctionsRefuseOtherHandles)
     EXPECT_EQ(info.dwSize.Y, 25);
     EXPECT_FALSE(SetConsoleCursorPosition(GetStdHandle(STD_OUTPUT_HANDLE), COORD{80, 0}));
 }
+
+// Keys are read during a sleep as they come: here the key is in before the input goes, and a
+// sleep that input cuts short goes on to its end.
+TEST_F(ConsoleHostTest, SleepReadsKeysAsTheyCome)
+{
+    terminal.Type(20, "a");
+    terminal.EndInput(30);
+    Start();
+    Sleep(50);
+    EXPECT_EQ(terminal.Now(), 50);
+    EXPECT_EQ(terminal.Frames().size(), 1u);
+    EXPECT_EQ(_getch(), 'a');
+    EXPECT_EQ(_getch(), -1);
+}
+
+// The screen buffer covers the terminal, but never less than the game draws in and never more
+// than its coordinates reach, whatever size the terminal reports.
+TEST(ConsoleHostSizeTest, TheScreenBufferFitsTheTerminalWithinBounds)
+{
+    struct CSizeCase {
+        int columns, rows, bufferColumns, bufferRows;
+    };
+    for (const CSizeCase& size : {CSizeCase{40, 12, 80, 25}, CSizeCase{200, 30, 200, 30}, CSizeCase{300, 1000, 256, 256}}) {
+        CVirtualTerminal terminal(size.columns, size.rows);
+        CConsoleHost::Start(terminal);
+        CONSOLE_SCREEN_BUFFER_INFO info{};
+        GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info);
+        EXPECT_EQ(info.dwSize.X, size.bufferColumns) << size.columns << "x" << size.rows;
+        EXPECT_EQ(info.dwSize.Y, size.bufferRows) << size.columns << "x" << size.rows;
+        CConsoleHost::Stop();
+    }
+}

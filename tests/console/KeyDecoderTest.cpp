@@ -86,6 +86,9 @@ const std::vector<CKeyCase> keyCases = {
     {"unknown numbered key", "\x1b[99~", {}},
     {"focus in", "\x1b[I", {}},
     {"SGR mouse press", "\x1b[<0;10;5M", {}},
+    {"urxvt mouse press", "\x1b[32;10;5M", {}},
+    {"X10 mouse press, then P", "\x1b[M#HHP", {80}},
+    {"X10 mouse press far right, its bytes past 127", "\x1b[M \xc8\x9f", {}},
     {"cursor position report", "\x1b[12;40R", {}},
     {"kitty keyboard protocol", "\x1b[97;5u", {}},
     {"DEC private reply", "\x1b[?1;2c", {}},
@@ -288,4 +291,15 @@ TEST(KeyDecoderTest, SurvivesRandomBytes)
             ASSERT_LE(code, 255);
         }
     }
+}
+
+// Past its bound the queue takes no more keys, and a key that does not fit whole is dropped
+// whole: its lead code never waits without its second.
+TEST(KeyDecoderTest, TheQueueStopsAtItsBoundAndDropsKeysWhole)
+{
+    const std::string flood(CKeyDecoder::maxWaitingCodes - 1, 'x');
+    const CCodes codes = Decode(flood + "\x1b[A" + "y" + "z");
+    ASSERT_EQ(codes.size(), CKeyDecoder::maxWaitingCodes);
+    EXPECT_EQ(codes[codes.size() - 2], 'x');
+    EXPECT_EQ(codes.back(), 'y') << "the arrow did not fit and went whole; 'y' did";
 }

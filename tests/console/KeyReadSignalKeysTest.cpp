@@ -24,7 +24,7 @@ public:
     }
     void Write(const char*, std::size_t) override { events.push_back("write"); }
     long long Now() override { return 0; }
-    void Sleep(int) override {}
+    int Sleep(int) override { return 0; }
     int Columns() override { return 80; }
     int Rows() override { return 25; }
     bool TakeRepaint() override { return false; }

@@ -28,7 +28,7 @@ public:
     }
     void Write(const char* bytes, std::size_t size) override { terminal.Write(bytes, size); }
     long long Now() override { return terminal.Now(); }
-    void Sleep(int milliseconds) override { terminal.Sleep(milliseconds); }
+    int Sleep(int milliseconds) override { return terminal.Sleep(milliseconds); }
     int Columns() override { return terminal.Columns(); }
     int Rows() override { return terminal.Rows(); }
     bool TakeRepaint() override { return terminal.TakeRepaint(); }

@@ -442,14 +442,15 @@ const CScenario scenarios[] = {
          {3, 18, 8, 8, 12, 0, 0},
      }},
     // ';' waits behind 'x' while the input ends: the help box of frame 4 and the missed box of
-    // frame 133 close at once, and only the help box ever reached the terminal.
+    // frame 133 close at once. The console, reading as input comes, finds it gone during frame
+    // 2's sleep, so neither box waits on the terminal.
     {.name = "InputEndingClosesEveryBoxAtOnce",
      .keys = {{0, " "}, {F(1), "\t"}, {F(2), "Hx;"}},
      .inputEndsAt = F(2) + 1,
      .endsByEsc = false,
      .frames = 135,
      .lastSleepAt = F(135),
-     .waitsAt = {0, F(4)},
+     .waitsAt = {0},
      .states = {
          {2, 17, 7, 9, 12, 0, 0},
          {4, 19, 9, 9, 12, 0, 0},

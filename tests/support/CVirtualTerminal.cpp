@@ -72,14 +72,25 @@ void CVirtualTerminal::Write(const char* bytes, std::size_t size)
     screen.Feed(std::string_view(bytes, size));
 }
 
-void CVirtualTerminal::Sleep(int milliseconds)
+// A sleep that input cut short goes on in the next call: one frame for both.
+int CVirtualTerminal::Sleep(int milliseconds)
 {
-    if (static_cast<int>(frames.size()) >= maxFrames)
-        throw CScriptEnded("the game ran past the last frame of the script");
-    frames.push_back(CFrame{now, screen, frameBytes, frameWrites, CountMismatches()});
-    frameBytes.clear();
-    frameWrites = 0;
-    now += milliseconds;
+    if (!sleepCutShort) {
+        if (static_cast<int>(frames.size()) >= maxFrames)
+            throw CScriptEnded("the game ran past the last frame of the script");
+        frames.push_back(CFrame{now, screen, frameBytes, frameWrites, CountMismatches()});
+        frameBytes.clear();
+        frameWrites = 0;
+    }
+    const long long end = now + milliseconds;
+    long long wake = end;
+    if (!input.empty())
+        wake = std::min(wake, std::max(input.front().at, now));
+    if (inputEndsAt > now)
+        wake = std::min(wake, inputEndsAt);
+    now = wake;
+    sleepCutShort = wake < end;
+    return static_cast<int>(end - wake);
 }
 
 void CVirtualTerminal::SetSignalKeys(bool on)

@@ -64,7 +64,7 @@ public:
     int Read(unsigned char* bytes, int size, int timeoutMs) override;
     void Write(const char* bytes, std::size_t size) override;
     long long Now() override { return now; }
-    void Sleep(int milliseconds) override;
+    int Sleep(int milliseconds) override;
     int Columns() override { return screen.Columns(); }
     int Rows() override { return screen.Rows(); }
     bool TakeRepaint() override;
@@ -100,4 +100,5 @@ private:
     std::vector<bool> signalKeysWhileWaiting;
     std::vector<CKeyWait> keyWaits;
     bool keyWaitStarting = false;
+    bool sleepCutShort = false;
 };

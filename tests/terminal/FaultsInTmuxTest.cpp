@@ -97,7 +97,21 @@ INSTANTIATE_TEST_SUITE_P(
                       CWayOut{"SigsegvDuringPlay", true, Signal(SIGSEGV), 128 + SIGSEGV},
                       CWayOut{"SigabrtDuringPlay", true, Signal(SIGABRT), 128 + SIGABRT},
                       CWayOut{"SigtermInTheIntroBox", false, Signal(SIGTERM), 128 + SIGTERM},
-                      CWayOut{"SighupInTheIntroBox", false, Signal(SIGHUP), 128 + SIGHUP}),
+                      CWayOut{"SighupInTheIntroBox", false, Signal(SIGHUP), 128 + SIGHUP},
+                      // The signals whose default action ends the process that nobody sends a
+                      // game on purpose: timers, resource limits, user and real-time signals.
+                      CWayOut{"Sigusr1DuringPlay", true, Signal(SIGUSR1), 128 + SIGUSR1},
+                      CWayOut{"Sigusr2DuringPlay", true, Signal(SIGUSR2), 128 + SIGUSR2},
+                      CWayOut{"SigalrmDuringPlay", true, Signal(SIGALRM), 128 + SIGALRM},
+                      CWayOut{"SigvtalrmDuringPlay", true, Signal(SIGVTALRM), 128 + SIGVTALRM},
+                      CWayOut{"SigprofDuringPlay", true, Signal(SIGPROF), 128 + SIGPROF},
+                      CWayOut{"SigxcpuDuringPlay", true, Signal(SIGXCPU), 128 + SIGXCPU},
+                      CWayOut{"SigxfszDuringPlay", true, Signal(SIGXFSZ), 128 + SIGXFSZ},
+                      CWayOut{"SigioDuringPlay", true, Signal(SIGIO), 128 + SIGIO},
+                      CWayOut{"SigpwrDuringPlay", true, Signal(SIGPWR), 128 + SIGPWR},
+                      CWayOut{"SigstkfltDuringPlay", true, Signal(SIGSTKFLT), 128 + SIGSTKFLT},
+                      CWayOut{"SigrtminDuringPlay", true, Signal(SIGRTMIN), 128 + SIGRTMIN},
+                      CWayOut{"SigrtmaxInTheIntroBox", false, Signal(SIGRTMAX), 128 + SIGRTMAX}),
     [](const ::testing::TestParamInfo<CWayOut>& info) { return std::string(info.param.name); });
 
 // The terminal closed under the game: tmux goes away with the pane, the game with it.
@@ -109,6 +123,52 @@ TEST_F(FaultsInTmux, ClosingTheTerminalEndsTheGame)
     ASSERT_GT(pid, 0);
     RunCommand("tmux -L " + game.Pane().Name() + " kill-server");
     EXPECT_TRUE(PollUntil([&] { return ProcessEnded(pid); }, 5s)) << "the game outlived its terminal";
+}
+
+// A file size limit reached by the status text in standard output: SIGXFSZ, raised by the
+// kernel in the middle of a write, hands the terminal back like any other.
+TEST_F(FaultsInTmux, AFileSizeLimitOnStandardOutputEndsTheGameBySigxfsz)
+{
+    CPaneOptions options;
+    options.prologue = "ulimit -f 1";
+    options.output = "out.txt";
+    CPaneGame game(options);
+    ASSERT_TRUE(game.WaitForIntroBox());
+    game.Pane().SendKeys({"Space"});
+    EXPECT_EQ(game.Run().ExitStatus(), 128 + SIGXFSZ);
+    game.ExpectTerminalHandedBack();
+}
+
+// Started in the background of an interactive shell, the game waits, stopped, for the
+// foreground before it reads the terminal's modes: until then they are those the shell set for
+// its line editor, and what runs next in the same job would be left with them.
+TEST_F(FaultsInTmux, StartedInTheBackgroundWaitsForTheForeground)
+{
+    CPaneOptions options;
+    options.interactiveShell = true;
+    CPaneGame game(options);
+    CTmux& pane = game.Pane();
+    ASSERT_TRUE(pane.WaitFor([](const std::vector<std::string>& rows) { return !rows.empty() && rows[0] == "$ "; }))
+        << "no shell prompt";
+    // The game starts once the shell is back at its prompt; the job then records how the game
+    // ended and the modes it left.
+    pane.SendKeys({"stty -g > cooked; (sleep 0.3; sh -c 'echo $$ > game; exec \"$0\"' " + ShellQuote(PADDLE_BINARY) +
+                       "; echo $? > status; stty -g > after) &",
+                   "Enter"});
+    pid_t pid = 0;
+    ASSERT_TRUE(PollUntil([&] {
+        pid = static_cast<pid_t>(std::atoi(game.Run().Read("game").c_str()));
+        return pid > 0 && ProcessState(pid) == 'T';
+    })) << "the game does not wait stopped in the background";
+    EXPECT_FALSE(ShowsBox(pane.Text(), "Player vs. Computer")) << "drawn from the background";
+
+    pane.SendKeys({"fg", "Enter"});
+    ASSERT_TRUE(pane.WaitFor([](const std::vector<std::string>& rows) { return ShowsBox(rows, "Player vs. Computer"); }))
+        << "no introduction box in the foreground";
+    pane.SendKeys({"Escape"});
+    ASSERT_TRUE(PollUntil([&] { return !game.Run().Read("after").empty(); })) << "the game did not end";
+    EXPECT_EQ(game.Run().Read("status"), "0");
+    EXPECT_EQ(game.Run().Read("after"), game.Run().Read("cooked")) << "the terminal's modes changed";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -236,7 +296,10 @@ INSTANTIATE_TEST_SUITE_P(
                                 const pid_t shell = static_cast<pid_t>(std::atoi(game.Pane().Query("#{pane_pid}").c_str()));
                                 PollUntil([&] { return TerminalForeground(game.Pid()) == shell; }, 5s);
                                 kill(game.Pid(), SIGTSTP);
-                            }}),
+                            }},
+                      // Stopped with no chance to hand the terminal back: the shell sets its own
+                      // modes, and the game takes its own again when it is continued.
+                      CStop{"Sigstop", [](CPaneGame& game) { kill(-ParentOf(game.Pid()), SIGSTOP); }}),
     [](const ::testing::TestParamInfo<CStop>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
@@ -508,5 +571,65 @@ TEST_F(FaultsInTmux, AKeyFloodIsTakenOneCodePerFrameInOrderWithBoundedMemory)
     EXPECT_EQ(game.Run().ExitStatus(), 128 + SIGTERM);
     EXPECT_EQ(game.Run().SttyBefore(), game.Run().SttyAfter());
 }
+
+// The terminal's input is read as it comes, so that a Ctrl+C typed behind a paste far longer
+// than the terminal's own buffer still reaches the terminal's handling of it at once.
+TEST_F(FaultsInTmux, CtrlCBehindALongPasteEndsTheGameAtOnce)
+{
+    CPaneGame game;
+    ASSERT_TRUE(game.StartPlaying());
+    game.Pane().Paste(std::string(20000, 'x'));
+    game.Pane().SendKeys({"C-c"});
+    EXPECT_EQ(game.Run().ExitStatus(2s), 128 + SIGINT);
+    game.ExpectTerminalHandedBack();
+}
+
+// A mouse report in the form xterm first sent them (left switched on by another program): the
+// bytes after "ESC [ M" are a button and a position, not keys. Here they would read as '#', 'H',
+// 'H': the pad up twice.
+TEST_F(FaultsInTmux, X10MouseReportsAreNoKeys)
+{
+    CPaneGame game;
+    CTmux& pane = game.Pane();
+    ASSERT_TRUE(game.StartPlaying());
+    ASSERT_TRUE(game.WaitForStatus([](const CStatus& status) { return status.ballX >= 25 && status.padY == 10; }));
+    pane.SendKeys({"Tab"});
+    ASSERT_TRUE(game.WaitForStatus([](const CStatus& status) { return status.cheat == "cheat off  "; }));
+    pane.SendHex("1b 5b 4d 23 48 48");
+    pane.SendKeys({"P"});
+    EXPECT_TRUE(game.WaitForStatus([](const CStatus& status) { return status.padY == 13; }, 3s))
+        << "the pad is at row " << ReadStatus(pane.Text()).padY;
+    pane.SendKeys({"Escape"});
+    EXPECT_EQ(game.Run().ExitStatus(), 0);
+}
+
+// A terminfo entry that is no regular file is passed over without waiting on it. Outside tmux
+// the game reads the entry of its terminal type; a FIFO would block the open until a writer
+// came, the terminal device the read until a key.
+struct CEntryCase {
+    const char* name;
+    const char* make;
+};
+void PrintTo(const CEntryCase& value, std::ostream* out) { *out << value.name; }
+
+class TerminfoEntry : public FaultsInTmux, public ::testing::WithParamInterface<CEntryCase> {};
+
+TEST_P(TerminfoEntry, ThatIsNoFileIsPassedOver)
+{
+    CPaneOptions options;
+    options.prologue = std::string("unset TMUX; export TERMINFO=\"$PWD/terminfo\" TERM=xterm; mkdir -p terminfo/x && ") + GetParam().make;
+    CPaneGame game(options);
+    ASSERT_TRUE(game.WaitForIntroBox()) << "the game did not start";
+    game.Pane().SendKeys({"Space"});
+    ASSERT_TRUE(game.WaitForStatus([](const CStatus& status) { return status.ballX >= 17; }));
+    game.Pane().SendKeys({"Escape"});
+    EXPECT_EQ(game.Run().ExitStatus(), 0);
+    game.ExpectTerminalHandedBack();
+}
+
+INSTANTIATE_TEST_SUITE_P(Tmux, TerminfoEntry,
+                         ::testing::Values(CEntryCase{"Fifo", "mkfifo terminfo/x/xterm"},
+                                           CEntryCase{"TerminalDevice", "ln -s /dev/tty terminfo/x/xterm"}),
+                         [](const ::testing::TestParamInfo<CEntryCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -10,12 +10,13 @@
 
 namespace {
 
-// The smallest screen buffer: the game draws in 77 columns and 25 rows.
+// The screen buffer: at least what the game draws in (77 columns and 25 rows), and at most what
+// its coordinates reach (they are cut to 8 bits), whatever size the terminal reports.
 constexpr int minimumColumns = 80;
 constexpr int minimumRows = 25;
-// Bytes taken from the terminal at a time; reading only when no code is waiting keeps a flood
-// of keys in the terminal's own buffer rather than in ours.
-constexpr int readSize = 64;
+constexpr int maximumSize = 256;
+// Bytes taken from the terminal at a time.
+constexpr int readSize = 4096;
 
 CConsoleHost* running = nullptr;
 
@@ -52,7 +53,7 @@ void CConsoleHost::Stop()
 
 CConsoleHost::CConsoleHost(CTerminalIo& terminal)
     : terminal(terminal),
-      screen(std::max(terminal.Columns(), minimumColumns), std::max(terminal.Rows(), minimumRows)),
+      screen(std::clamp(terminal.Columns(), minimumColumns, maximumSize), std::clamp(terminal.Rows(), minimumRows, maximumSize)),
       presenter(Utf8Locale(), TerminalColumns(), TerminalRows(), terminal.ErasesInBackground())
 {
     if (terminal.StdoutIsTerminal())
@@ -78,7 +79,7 @@ bool CConsoleHost::Utf8Locale()
 
 bool CConsoleHost::KeyWaiting()
 {
-    if (keys.empty() && inputOpen)
+    if (inputOpen)
         Pump(0);
     return !keys.empty();
 }
@@ -104,10 +105,18 @@ int CConsoleHost::ReadKey()
     return code;
 }
 
+// Keys are read as they come, during the sleep too, so that they never pile up in the terminal,
+// where a Ctrl+C typed behind them could not reach the terminal's own handling of it. A repaint
+// asked for meanwhile is made at once.
 void CConsoleHost::Sleep(int milliseconds)
 {
     Present();
-    terminal.Sleep(milliseconds);
+    for (int left = milliseconds; left > 0;) {
+        left = terminal.Sleep(left);
+        if (inputOpen)
+            Pump(0);
+        Present();
+    }
 }
 
 // Reads what the terminal has sent (waiting up to timeoutMs) and decodes it; when nothing more

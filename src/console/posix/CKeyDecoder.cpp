@@ -105,16 +105,20 @@ constexpr CKeypadKey keypadKeys[] = {
     {'v', '6'}, {'w', '7'}, {'x', '8'}, {'y', '9'},
 };
 
+// Every key's codes join the queue whole or not at all: a two-code key never loses its second.
+void Push(std::deque<int>& codes, std::initializer_list<int> key)
+{
+    if (codes.size() + key.size() <= CKeyDecoder::maxWaitingCodes)
+        codes.insert(codes.end(), key);
+}
+
 void PushKey(EKey key, int modifiers, std::deque<int>& codes)
 {
     const CKeyCodes& keyOf = keyCodes[static_cast<int>(key)];
-    if (modifiers & (altBit | metaBit)) {
-        codes.push_back(keyOf.altLead);
-        codes.push_back(keyOf.alt);
-    } else {
-        codes.push_back(keyOf.lead);
-        codes.push_back(modifiers & ctrlBit ? keyOf.ctrl : modifiers & shiftBit ? keyOf.shift : keyOf.plain);
-    }
+    if (modifiers & (altBit | metaBit))
+        Push(codes, {keyOf.altLead, keyOf.alt});
+    else
+        Push(codes, {keyOf.lead, modifiers & ctrlBit ? keyOf.ctrl : modifiers & shiftBit ? keyOf.shift : keyOf.plain});
 }
 
 }  // namespace
@@ -132,7 +136,8 @@ void CKeyDecoder::Expire(long long now, std::deque<int>& codes)
         return;
     // Only Esc pressed alone (or twice) gives codes; a cut-off sequence or character is dropped.
     if (state == EState::escape)
-        codes.insert(codes.end(), escapes, 27);
+        for (int i = 0; i < escapes; ++i)
+            Push(codes, {27});
     Reset();
 }
 
@@ -171,6 +176,10 @@ void CKeyDecoder::FeedByte(unsigned char byte, std::deque<int>& codes)
     case EState::utf8:
         Utf8(byte, codes);
         return;
+    case EState::mouseReport:
+        if (--mouseBytesLeft == 0)
+            Reset();
+        return;
     }
 }
 
@@ -180,12 +189,11 @@ void CKeyDecoder::Ground(unsigned char byte, std::deque<int>& codes)
         state = EState::escape;
         escapes = 1;
     } else if (byte == 0x00) {
-        codes.push_back(0);  // Ctrl+@ (or Ctrl+Space): the console gives 0 and 3
-        codes.push_back(3);
+        Push(codes, {0, 3});  // Ctrl+@ (or Ctrl+Space), as the console gives it
     } else if (byte == 0x7F) {
-        codes.push_back(8);  // Backspace
+        Push(codes, {8});  // Backspace
     } else if (byte < 0x80) {
-        codes.push_back(byte);
+        Push(codes, {byte});
     } else {
         Utf8(byte, codes);
     }
@@ -217,6 +225,13 @@ void CKeyDecoder::Sequence(unsigned char byte, std::deque<int>& codes)
     const bool csi = state == EState::csi;
     if (csi && byte == '[' && sequenceBytes == 0) {
         state = EState::linuxFunction;
+        return;
+    }
+    if (csi && byte == 'M' && sequenceBytes == 0) {
+        // A mouse report as xterm first sent them (X10): three raw bytes follow, button and
+        // position, which must not be read as keys.
+        state = EState::mouseReport;
+        mouseBytesLeft = 3;
         return;
     }
     ++sequenceBytes;
@@ -282,7 +297,7 @@ void CKeyDecoder::FinishSequence(char introducer, unsigned char final, std::dequ
     if (introducer == 'O' && number == 0 && !(modifiers & (altBit | metaBit)))
         for (const CKeypadKey& keypad : keypadKeys)
             if (keypad.final == final) {
-                codes.push_back(keypad.code);
+                Push(codes, {keypad.code});
                 return;
             }
 }
@@ -304,7 +319,7 @@ void CKeyDecoder::Utf8(unsigned char byte, std::deque<int>& codes)
         // Alpha is byte 224, the lead code of the cursor keys, and comes alone all the same, as
         // the console gives it.
         if (glyph >= 0)
-            codes.push_back(glyph);
+            Push(codes, {glyph});
         Reset();
         return;
     }

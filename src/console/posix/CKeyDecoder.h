@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <deque>
 #include <optional>
 
@@ -11,8 +12,14 @@ public:
     // How long a started escape sequence waits for its next byte before the bytes so far count
     // as typed keys: an Esc alone then gives 27.
     static constexpr long long escapeTimeoutMs = 40;
+    // The most codes left waiting for the game, which takes one a frame: typing never gets near
+    // it, and an arrow held down on auto-repeat only after more than a minute. Past it, further
+    // keys are dropped whole until the game has taken some: a flood of pasted bytes costs neither
+    // memory nor the keys before it.
+    static constexpr std::size_t maxWaitingCodes = 4096;
 
-    // Decodes bytes read at time `now` (in ms), appending the codes of completed keys.
+    // Decodes bytes read at time `now` (in ms), appending the codes of completed keys to the
+    // waiting ones.
     void Feed(const unsigned char* bytes, int size, long long now, std::deque<int>& codes);
 
     // Settles a pending escape whose next byte has not come within the timeout; call it only
@@ -23,7 +30,7 @@ public:
     std::optional<long long> Deadline() const;
 
 private:
-    enum class EState { ground, escape, csi, ss3, linuxFunction, utf8 };
+    enum class EState { ground, escape, csi, ss3, linuxFunction, utf8, mouseReport };
 
     void FeedByte(unsigned char byte, std::deque<int>& codes);
     void Ground(unsigned char byte, std::deque<int>& codes);
@@ -43,6 +50,7 @@ private:
     bool privateSequence = false;  // '<' to '?' parameters or intermediates: no key of ours
     char32_t character = 0;     // the UTF-8 character being assembled
     int continuationsLeft = 0;
+    int mouseBytesLeft = 0;
     char32_t smallestForLength = 0;  // rejects overlong forms
     bool dropCharacter = false;      // an Alt-modified character: assembled, then dropped
 };

@@ -17,13 +17,15 @@ public:
     virtual void Write(const char* bytes, std::size_t size) = 0;
     // Milliseconds from an arbitrary start, never going back.
     virtual long long Now() = 0;
-    virtual void Sleep(int milliseconds) = 0;
+    // Sleeps `milliseconds`, or less: it wakes as soon as input is there to read or a signal
+    // came. Returns the milliseconds left, 0 once the whole time has passed.
+    virtual int Sleep(int milliseconds) = 0;
 
     // The terminal's size in cells; 0 where it cannot tell.
     virtual int Columns() = 0;
     virtual int Rows() = 0;
     // True, once, after the terminal may have lost what it showed: it was resized, or the
-    // process was suspended and resumed.
+    // process was stopped and resumed.
     virtual bool TakeRepaint() = 0;
 
     // Whether Ctrl+C, Ctrl+Z and Ctrl+\ raise their signals (true) or reach Read as bytes.

@@ -2,30 +2,359 @@
 
 #include "Terminfo.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-CTtyTerminal::CTtyTerminal()
+namespace {
+
+// The one terminal the signal handlers hand back.
+CTtyTerminal* active = nullptr;
+
+// How long a way out waits for a terminal that takes no output. Past it the bytes that hand
+// the screen back (colours, cursor) are given up; the modes are handed back all the same.
+constexpr int handBackMs = 500;
+
+// ---------------------------------------------------------------------------------------------
+// Signals
+
+// Every signal whose default action ends the process, besides the real-time ones: each hands
+// the terminal back first. SIGPIPE is not among them: it is ignored while the game runs, so
+// that a standard output whose reader has gone fails its writes instead of ending the game.
+constexpr int endingSignals[] = {
+    SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2,
+    SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef __linux__
+    SIGSTKFLT, SIGIO, SIGPWR,  // elsewhere SIGIO and SIGPWR are ignored by default, or absent
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+};
+
+sigset_t EndingSignals()
 {
-    const int opened = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (opened < 0)
-        return;
-    // Kept clear of descriptors 0 to 2: with standard output closed, the terminal would
-    // otherwise become standard output and printf would write over the screen.
-    fd = fcntl(opened, F_DUPFD_CLOEXEC, 3);
-    close(opened);
-    if (fd >= 0 && !modes.Enter(fd)) {
-        close(fd);
-        fd = -1;
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (int signal : endingSignals)
+        sigaddset(&signals, signal);
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+        sigaddset(&signals, signal);
+#endif
+    return signals;
+}
+
+// The signals whose handlers use the terminal: held off while the game's thread changes what
+// they use, and while one of them runs, so that no handler cuts into another.
+const sigset_t& HandledSignals()
+{
+    static const sigset_t signals = [] {
+        sigset_t handled = EndingSignals();
+        sigaddset(&handled, SIGTSTP);
+        sigaddset(&handled, SIGCONT);
+        return handled;
+    }();
+    return signals;
+}
+
+sigset_t OneSignal(int signal)
+{
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, signal);
+    return signals;
+}
+
+// Holds the signals off while it lives; they are delivered when it ends.
+class CHeldSignals {
+public:
+    explicit CHeldSignals(const sigset_t& signals) { sigprocmask(SIG_BLOCK, &signals, &old); }
+    ~CHeldSignals() { sigprocmask(SIG_SETMASK, &old, nullptr); }
+    CHeldSignals(const CHeldSignals&) = delete;
+    CHeldSignals& operator=(const CHeldSignals&) = delete;
+
+private:
+    sigset_t old;
+};
+
+void Install(int signal, void (*handler)(int), int flags, struct sigaction* previous)
+{
+    struct sigaction action {};
+    action.sa_handler = handler;
+    action.sa_flags = flags;
+    action.sa_mask = HandledSignals();
+    sigaction(signal, &action, previous);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Output
+
+long long MonotonicMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Writes the bytes as the terminal takes them, until all are written, the terminal has gone, or
+// `deadline` (-1: none) has passed; `bytes` and `size` follow what is written, so that whoever
+// takes the job over goes on from there. The terminal's descriptor does not block: while the
+// terminal takes nothing, this waits in poll(), where signals come in. With `holdSignals` they
+// are held off from each write() until `bytes` and `size` have followed it.
+void Drain(int fd, const char*& bytes, std::size_t& size, long long deadline, bool holdSignals)
+{
+    while (size > 0) {
+        int error = 0;
+        {
+            sigset_t old;
+            if (holdSignals)
+                sigprocmask(SIG_BLOCK, &HandledSignals(), &old);
+            const ssize_t written = write(fd, bytes, size);
+            if (written > 0) {
+                bytes += written;
+                size -= static_cast<std::size_t>(written);
+            } else {
+                error = written < 0 ? errno : EIO;
+            }
+            if (holdSignals)
+                sigprocmask(SIG_SETMASK, &old, nullptr);
+        }
+        if (error == EINTR || error == 0)
+            continue;
+        if (error != EAGAIN)
+            return;  // the terminal has gone; nothing more can reach it
+        pollfd output{fd, POLLOUT, 0};
+        const int timeout = deadline < 0 ? -1 : static_cast<int>(std::max(deadline - MonotonicMs(), 0LL));
+        if (poll(&output, 1, timeout) == 0)
+            return;  // the terminal took nothing in time
     }
 }
 
+// The controlling terminal, opened afresh whatever standard input and output are, and kept
+// clear of descriptors 0 to 2: with standard output closed, the terminal would otherwise become
+// standard output and printf would write over the screen. -1 without one.
+int OpenControllingTerminal()
+{
+    const int opened = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (opened < 0)
+        return -1;
+    const int fd = fcntl(opened, F_DUPFD_CLOEXEC, 3);
+    close(opened);
+    return fd;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Taking the terminal and handing it back
+
+CTtyTerminal::CTtyTerminal() : CTtyTerminal(OpenControllingTerminal()) {}
+
+CTtyTerminal::CTtyTerminal(int terminal) : fd(terminal)
+{
+    termios found{};
+    if (fd >= 0 && tcgetattr(fd, &found) != 0) {
+        close(fd);
+        fd = -1;
+    }
+    if (fd < 0)
+        return;
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    // The handlers come first and go last: a signal at any moment in between finds what it must
+    // undo.
+    active = this;
+    InstallHandlers();
+    WaitForForeground();
+    const CHeldSignals held(HandledSignals());
+    tcgetattr(fd, &original);
+    raw = original;
+    // Input: no break-to-SIGINT, CR stays CR (Enter reads 13), no parity check, all 8 bits,
+    // and Ctrl+S and Ctrl+Q reach the game instead of pausing the output.
+    raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
+    // Output: no processing, so LF only moves down a row; the presenter relies on it.
+    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    raw.c_cflag |= CS8;
+    // No echo, bytes as they come rather than lines, no Ctrl+V literal-next. ISIG stays on:
+    // during play Ctrl+C, Ctrl+Z and Ctrl+\ act as signals, and NOFLSH keeps them from
+    // discarding output already written, which could cut an escape sequence before the way out
+    // writes its own.
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
+    raw.c_lflag |= NOFLSH;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    holding = true;
+    TakeModes();
+}
+
 CTtyTerminal::~CTtyTerminal() { Restore(); }
+
+// A job started in the background waits, stopped, until it is brought to the foreground: the
+// modes it found before would be those the shell set for itself, and changing them would take
+// the terminal from the shell. Where the stop does not take (SIGTTIN ignored, or a process
+// group that no shell can bring back), it looks again every so often.
+void CTtyTerminal::WaitForForeground() const
+{
+    for (;;) {
+        const pid_t foreground = tcgetpgrp(fd);
+        if (foreground < 0 || foreground == getpgrp())
+            return;
+        kill(0, SIGTTIN);
+        if (tcgetpgrp(fd) != getpgrp())
+            poll(nullptr, 0, 100);
+    }
+}
+
+// Safe in a signal handler, as are HandBack and FinishWrite.
+void CTtyTerminal::TakeModes()
+{
+    const long long deadline = MonotonicMs() + handBackMs;
+    FinishWrite(deadline);
+    tcsetattr(fd, TCSANOW, &raw);
+    modesTaken = true;
+    const char* bytes = "\x1b[?7l";  // auto-wrap off: writing the bottom-right cell must not scroll
+    std::size_t size = 5;
+    Drain(fd, bytes, size, deadline, false);
+}
+
+// The write under way is finished first, so that the terminal is not left inside an escape
+// sequence. The modes are set at once (TCSANOW): waiting for the output to drain would wait for
+// ever on a terminal that takes none. SIGTTOU is held off: a shell that took the terminal back
+// first (its script stopped before the game on Ctrl+Z) must not stop the process halfway.
+void CTtyTerminal::HandBack()
+{
+    if (!modesTaken)
+        return;
+    modesTaken = false;
+    const CHeldSignals held(OneSignal(SIGTTOU));
+    const long long deadline = MonotonicMs() + handBackMs;
+    FinishWrite(deadline);
+    const char* bytes = exitSequence;
+    std::size_t size = exitSize;
+    Drain(fd, bytes, size, deadline, false);
+    bytes = "\x1b[?7h";
+    size = 5;
+    Drain(fd, bytes, size, deadline, false);
+    tcsetattr(fd, TCSANOW, &original);
+    tcflush(fd, TCIFLUSH);  // keys typed ahead and not read: no half-read key reaches the shell
+}
+
+void CTtyTerminal::FinishWrite(long long deadline) { Drain(fd, pending, pendingSize, deadline, false); }
+
+void CTtyTerminal::Restore()
+{
+    if (fd < 0)
+        return;
+    {
+        const CHeldSignals held(HandledSignals());
+        HandBack();
+        holding = false;
+        RemoveHandlers();
+        active = nullptr;
+    }  // a signal that came meanwhile takes its own course now, the terminal handed back
+    close(fd);
+    fd = -1;
+}
+
+// The terminal has hung up. What can be handed back is, then the process ends as SIGHUP ends
+// it, even where the parent made it ignore that signal (nohup): a terminal that has hung up
+// never comes back, and the game would play on unseen for ever.
+void CTtyTerminal::HangUp()
+{
+    sigprocmask(SIG_BLOCK, &HandledSignals(), nullptr);
+    HandBack();
+    holding = false;
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigaction(SIGHUP, &fallback, nullptr);
+    const sigset_t hangUp = OneSignal(SIGHUP);
+    sigprocmask(SIG_UNBLOCK, &hangUp, nullptr);
+    raise(SIGHUP);
+    _exit(128 + SIGHUP);
+}
+
+void CTtyTerminal::InstallHandlers()
+{
+    const sigset_t ending = EndingSignals();
+    for (int signal = 1; signal < NSIG; ++signal) {
+        if (!sigismember(&ending, signal))
+            continue;
+        sigaction(signal, nullptr, &previous[signal]);
+        // A signal the parent made the process ignore (nohup, say) stays ignored.
+        if (previous[signal].sa_handler != SIG_IGN)
+            Install(signal, OnEndingSignal, SA_RESETHAND, nullptr);
+    }
+    sigaction(SIGTSTP, nullptr, &previous[SIGTSTP]);
+    if (previous[SIGTSTP].sa_handler != SIG_IGN)
+        Install(SIGTSTP, OnStopSignal, SA_RESTART, nullptr);
+    Install(SIGCONT, OnContinueSignal, SA_RESTART, &previous[SIGCONT]);
+    Install(SIGWINCH, OnResizeSignal, SA_RESTART, &previous[SIGWINCH]);
+    Install(SIGPIPE, SIG_IGN, 0, &previous[SIGPIPE]);
+}
+
+void CTtyTerminal::RemoveHandlers()
+{
+    const sigset_t ending = EndingSignals();
+    for (int signal = 1; signal < NSIG; ++signal)
+        if (sigismember(&ending, signal))
+            sigaction(signal, &previous[signal], nullptr);
+    for (int signal : {SIGTSTP, SIGCONT, SIGWINCH, SIGPIPE})
+        sigaction(signal, &previous[signal], nullptr);
+}
+
+// Hands the terminal back, then lets the signal end the process as it would have: the handler
+// was reset to the default on entry, and the signal raised here is delivered when it returns
+// (a fault recurs when the faulting instruction runs again).
+void CTtyTerminal::OnEndingSignal(int signal)
+{
+    const int savedErrno = errno;
+    if (active != nullptr)
+        active->HandBack();
+    raise(signal);
+    errno = savedErrno;
+}
+
+// Ctrl+Z: hands the terminal back and stops; the resume takes it again.
+void CTtyTerminal::OnStopSignal(int signal)
+{
+    const int savedErrno = errno;
+    if (active != nullptr)
+        active->HandBack();
+    struct sigaction ours {};
+    Install(signal, SIG_DFL, 0, &ours);
+    const sigset_t stop = OneSignal(signal);
+    sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+    raise(signal);  // stops here until continued
+    sigaction(signal, &ours, nullptr);
+    errno = savedErrno;
+}
+
+// Whatever stopped the process (Ctrl+Z, SIGSTOP, a read or write from the background), the shell
+// may have set its own modes meanwhile: the game's are set again, and the screen repainted.
+void CTtyTerminal::OnContinueSignal(int)
+{
+    const int savedErrno = errno;
+    if (active != nullptr && active->holding) {
+        active->TakeModes();
+        active->repaint = 1;
+    }
+    errno = savedErrno;
+}
+
+void CTtyTerminal::OnResizeSignal(int)
+{
+    if (active != nullptr)
+        active->repaint = 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Input, output, time and size
 
 int CTtyTerminal::Read(unsigned char* bytes, int size, int timeoutMs)
 {
@@ -35,34 +364,41 @@ int CTtyTerminal::Read(unsigned char* bytes, int size, int timeoutMs)
     const int ready = poll(&input, 1, timeoutMs);
     if (ready == 0 || (ready < 0 && errno == EINTR))
         return 0;
-    if (ready < 0 || !(input.revents & POLLIN))
-        return -1;  // hung up
-    const ssize_t count = read(fd, bytes, static_cast<std::size_t>(size));
-    if (count > 0)
-        return static_cast<int>(count);
-    if (count < 0 && (errno == EINTR || errno == EAGAIN))
-        return 0;
-    return -1;
+    if (ready > 0) {
+        const ssize_t count = read(fd, bytes, static_cast<std::size_t>(size));
+        if (count > 0)
+            return static_cast<int>(count);
+        if (count < 0 && (errno == EINTR || errno == EAGAIN))
+            return 0;
+    }
+    HangUp();  // end of file or an error on a terminal that was open: it has gone for good
 }
 
 void CTtyTerminal::Write(const char* bytes, std::size_t size)
 {
-    if (fd >= 0)
-        modes.Write(bytes, size);
-}
-
-long long CTtyTerminal::Now()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-void CTtyTerminal::Sleep(int milliseconds)
-{
-    timespec left{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000};
-    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    if (fd < 0)
+        return;
+    {
+        const CHeldSignals held(HandledSignals());
+        pending = bytes;
+        pendingSize = size;
     }
+    Drain(fd, pending, pendingSize, -1, true);
+    const CHeldSignals held(HandledSignals());
+    pending = nullptr;
+    pendingSize = 0;
+}
+
+long long CTtyTerminal::Now() { return MonotonicMs(); }
+
+// Without a terminal the descriptor is -1, which poll() passes over: a plain sleep.
+int CTtyTerminal::Sleep(int milliseconds)
+{
+    const long long end = MonotonicMs() + milliseconds;
+    pollfd input{fd, POLLIN, 0};
+    if (poll(&input, 1, milliseconds) == 0)
+        return 0;
+    return static_cast<int>(std::max(end - MonotonicMs(), 0LL));
 }
 
 int CTtyTerminal::Columns()
@@ -77,12 +413,32 @@ int CTtyTerminal::Rows()
     return fd >= 0 && ioctl(fd, TIOCGWINSZ, &size) == 0 ? size.ws_row : 0;
 }
 
-bool CTtyTerminal::TakeRepaint() { return modes.TakeRepaint(); }
+bool CTtyTerminal::TakeRepaint()
+{
+    if (!repaint)
+        return false;
+    repaint = 0;
+    return true;
+}
 
 void CTtyTerminal::SetSignalKeys(bool on)
 {
-    if (fd >= 0)
-        modes.SetSignalKeys(on);
+    if (fd < 0)
+        return;
+    const CHeldSignals held(HandledSignals());
+    if (on)
+        raw.c_lflag |= ISIG;
+    else
+        raw.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+    if (modesTaken)
+        tcsetattr(fd, TCSANOW, &raw);
+}
+
+void CTtyTerminal::SetExitSequence(const char* bytes, std::size_t size)
+{
+    const CHeldSignals held(HandledSignals());
+    exitSize = std::min(size, sizeof exitSequence);
+    std::memcpy(exitSequence, bytes, exitSize);
 }
 
 // As the terminal type's terminfo entry says, except in tmux: it erases in the background colour
@@ -100,15 +456,4 @@ bool CTtyTerminal::StdoutIsTerminal()
 {
     const pid_t session = tcgetsid(STDOUT_FILENO);
     return fd >= 0 && session != -1 && session == tcgetsid(fd);
-}
-
-void CTtyTerminal::SetExitSequence(const char* bytes, std::size_t size) { modes.SetExitSequence(bytes, size); }
-
-void CTtyTerminal::Restore()
-{
-    if (fd < 0)
-        return;
-    modes.Leave();
-    close(fd);
-    fd = -1;
 }

@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -44,12 +46,12 @@ std::vector<std::string> SearchPath()
     return directories;
 }
 
-// 1 or 0 for the entry's bce, -1 where the file is no terminfo entry.
-int ReadBackgroundErase(const std::string& path)
+// 1 or 0 for the bce of the entry open on `file`, -1 where it is no terminfo entry.
+int BackgroundEraseOf(int file)
 {
-    std::ifstream file(path, std::ios::binary);
+    struct stat status {};
     unsigned char header[headerSize];
-    if (!file.read(reinterpret_cast<char*>(header), headerSize))
+    if (fstat(file, &status) != 0 || !S_ISREG(status.st_mode) || pread(file, header, headerSize, 0) != headerSize)
         return -1;
     auto number = [&header](int index) { return header[2 * index] | header[2 * index + 1] << 8; };
     if (number(0) != classicMagic && number(0) != wideNumbersMagic)
@@ -58,11 +60,22 @@ int ReadBackgroundErase(const std::string& path)
     const int booleanCount = number(2);
     if (booleanCount <= backgroundEraseIndex)
         return 0;
-    file.seekg(headerSize + namesSize + backgroundEraseIndex);
     char value = 0;
-    if (!file.get(value))
+    if (pread(file, &value, 1, headerSize + namesSize + backgroundEraseIndex) != 1)
         return -1;
     return value == 1 ? 1 : 0;
+}
+
+// Only a regular file is read, and it is opened without waiting: a FIFO or a device in the
+// place of an entry must not hold the game up.
+int ReadBackgroundErase(const std::string& path)
+{
+    const int file = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (file < 0)
+        return -1;
+    const int backgroundErase = BackgroundEraseOf(file);
+    close(file);
+    return backgroundErase;
 }
 
 }  // namespace

@@ -1,0 +1,236 @@
+#include "CPtyProcess.h"
+
+#include "PollUntil.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <stdexcept>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+// The test's environment with the options' entries in place of those of the same name.
+std::vector<std::string> Environment(const std::vector<std::string>& added)
+{
+    std::vector<std::string> environment;
+    auto name = [](const std::string& entry) { return entry.substr(0, entry.find('=') + 1); };
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        bool replaced = false;
+        for (const std::string& own : added)
+            replaced = replaced || std::strncmp(*entry, name(own).c_str(), name(own).size()) == 0;
+        if (!replaced)
+            environment.emplace_back(*entry);
+    }
+    environment.insert(environment.end(), added.begin(), added.end());
+    return environment;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& strings)
+{
+    std::vector<char*> pointers;
+    for (std::string& text : strings)
+        pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+}  // namespace
+
+CPtyProcess::CPtyProcess(const std::vector<std::string>& command, const COptions& options)
+{
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(options.columns);
+    size.ws_row = static_cast<unsigned short>(options.rows);
+    int slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0)
+        throw std::runtime_error("no pseudo-terminal");
+    // Ctrl+C does not make the terminal discard output nobody has read yet: the tests judge what
+    // the program writes, and the flush would drop its last bytes at random.
+    termios modes{};
+    tcgetattr(slave, &modes);
+    modes.c_lflag |= NOFLSH;
+    tcsetattr(slave, TCSANOW, &modes);
+    fcntl(master, F_SETFD, FD_CLOEXEC);
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    fcntl(slave, F_SETFD, FD_CLOEXEC);
+    tcgetattr(master, &modesAtStart);
+
+    // Everything the child needs is made before the fork: after it, only system calls.
+    std::vector<std::string> arguments = command;
+    std::vector<std::string> environment = Environment(options.environment);
+    std::vector<char*> argv = Pointers(arguments);
+    std::vector<char*> envp = Pointers(environment);
+    const int output = options.standardOutput.empty()
+                           ? -1
+                           : open(options.standardOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+
+    startedAt = std::chrono::steady_clock::now();
+    pid = fork();
+    if (pid < 0)
+        throw std::runtime_error("no process");
+    if (pid == 0) {
+        setsid();
+        ioctl(slave, TIOCSCTTY, 0);
+        dup2(slave, STDIN_FILENO);
+        dup2(output >= 0 ? output : slave, STDOUT_FILENO);
+        dup2(slave, STDERR_FILENO);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        for (int signal : options.ignoredSignals)
+            std::signal(signal, SIG_IGN);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    if (output >= 0)
+        close(output);
+    // Only the program holds the terminal now: once it has ended and its last bytes are read,
+    // reads give an error.
+    close(slave);
+    reader = std::thread([this] { ReadOutput(); });
+}
+
+CPtyProcess::~CPtyProcess()
+{
+    if (!status) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    {
+        const std::lock_guard<std::mutex> held(lock);
+        stopping = true;
+    }
+    reader.join();
+    if (master >= 0)
+        close(master);
+}
+
+void CPtyProcess::ReadOutput()
+{
+    for (;;) {
+        bool paused = false;
+        {
+            const std::lock_guard<std::mutex> held(lock);
+            if (stopping || master < 0 || drained)
+                return;
+            paused = !reading;
+        }
+        if (paused) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            continue;
+        }
+        pollfd ready{master, POLLIN, 0};
+        if (poll(&ready, 1, 20) <= 0)
+            continue;
+        const std::lock_guard<std::mutex> held(lock);
+        char bytes[4096];
+        const ssize_t count = master >= 0 ? read(master, bytes, sizeof bytes) : 0;
+        if (count > 0)
+            output.append(bytes, static_cast<std::size_t>(count));
+        else if (count == 0 || (errno != EINTR && errno != EAGAIN))
+            drained = true;  // the program and whatever it started have closed the terminal
+    }
+}
+
+void CPtyProcess::Type(const std::string& bytes) const
+{
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t written = write(master, bytes.data() + done, bytes.size() - done);
+        if (written > 0)
+            done += static_cast<std::size_t>(written);
+        else if (errno != EINTR && errno != EAGAIN)
+            return;
+    }
+}
+
+void CPtyProcess::SetReading(bool on)
+{
+    const std::lock_guard<std::mutex> held(lock);
+    reading = on;
+}
+
+void CPtyProcess::Resize(int columns, int rows) const
+{
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    ioctl(master, TIOCSWINSZ, &size);
+}
+
+void CPtyProcess::HangUp()
+{
+    const std::lock_guard<std::mutex> held(lock);
+    close(master);
+    master = -1;
+}
+
+std::string CPtyProcess::Output() const
+{
+    const std::lock_guard<std::mutex> held(lock);
+    return output;
+}
+
+std::size_t CPtyProcess::Unread() const
+{
+    const std::lock_guard<std::mutex> held(lock);
+    int count = 0;
+    return master >= 0 && ioctl(master, FIONREAD, &count) == 0 ? static_cast<std::size_t>(count) : 0;
+}
+
+bool CPtyProcess::WaitForOutput(const std::function<bool(const std::string&)>& condition,
+                                std::chrono::milliseconds timeout) const
+{
+    return PollUntil([&] { return condition(Output()); }, timeout);
+}
+
+std::optional<int> CPtyProcess::Wait(std::chrono::milliseconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!status) {
+        int raw = 0;
+        if (waitpid(pid, &raw, WNOHANG) == pid)
+            status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+        else if (std::chrono::steady_clock::now() > end)
+            return status;
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // What the program wrote last is read before its end is reported.
+    PollUntil([this] {
+        const std::lock_guard<std::mutex> held(lock);
+        return drained || !reading || master < 0;
+    }, std::chrono::seconds(2));
+    return status;
+}
+
+// A pseudo-terminal's master side reports the modes of the terminal side.
+termios CPtyProcess::Modes() const
+{
+    const std::lock_guard<std::mutex> held(lock);
+    termios modes{};
+    if (master >= 0)
+        tcgetattr(master, &modes);
+    return modes;
+}
+
+std::string ModesText(const termios& modes)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%x:%x:%x:%x", static_cast<unsigned>(modes.c_iflag), static_cast<unsigned>(modes.c_oflag),
+                  static_cast<unsigned>(modes.c_cflag), static_cast<unsigned>(modes.c_lflag));
+    std::string all = text;
+    for (const cc_t value : modes.c_cc) {
+        std::snprintf(text, sizeof text, ":%x", static_cast<unsigned>(value));
+        all += text;
+    }
+    return all;
+}

@@ -1,0 +1,289 @@
+// The real game on a pseudo-terminal of the test's own, under the faults a terminal emulator
+// cannot stage on cue: signals a few microseconds into the start or the end, a terminal that
+// stops taking output, one that hangs up, and absurd sizes. Every way out hands the modes back.
+#include "CPtyProcess.h"
+#include "CVtScreen.h"
+#include "PollUntil.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sys/ioctl.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using CClock = std::chrono::steady_clock;
+
+// What the terminal shows after all the game wrote.
+CVtScreen Shown(const std::string& output)
+{
+    CVtScreen screen(80, 25);
+    screen.Feed(output);
+    return screen;
+}
+
+bool IntroBoxShown(const std::string& output) { return Shown(output).Text(16, 8, 19) == "Player vs. Computer"; }
+
+// The court's top wall: the game is past the introduction box.
+bool CourtShown(const std::string& output) { return Shown(output).Text(6, 0, 3) == "\u2588\u2588\u2588"; }
+
+long ResidentKib(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+// The bytes the process has written, by every write() it made.
+long long BytesWritten(pid_t pid)
+{
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    std::string line;
+    while (std::getline(io, line))
+        if (line.rfind("wchar:", 0) == 0)
+            return std::stoll(line.substr(6));
+    return -1;
+}
+
+// The terminal as the game found it: the same modes, auto-wrap back on.
+void ExpectHandedBack(const CPtyProcess& game, const std::string& what)
+{
+    EXPECT_EQ(ModesText(game.Modes()), ModesText(game.ModesAtStart())) << what << ": the terminal's modes changed";
+    EXPECT_TRUE(Shown(game.Output()).AutoWrap()) << what << ": auto-wrap left off";
+}
+
+// ---------------------------------------------------------------------------------------------
+// A signal at any moment of the start or the end: the handlers are in place before the first
+// mode changes, and stay until the last is back. The windows where a fault would show are a few
+// microseconds wide, next to a change of the terminal's modes: each run waits for that change,
+// watching the modes, and signals at a delay spread over the time around it, in enough runs to
+// find a fault that shows once in a hundred.
+
+constexpr int raceRuns = 200;
+
+struct CInterruption {
+    const char* name;
+    bool typed;  // Ctrl+C typed at the terminal; else SIGTERM sent
+};
+
+void Interrupt(const CPtyProcess& game, const CInterruption& interruption)
+{
+    if (interruption.typed)
+        game.Type("\x03");
+    else
+        kill(game.Pid(), SIGTERM);
+}
+
+// Ends what the interruption left running: Ctrl+C inside the introduction box is a key.
+std::optional<int> EndRun(CPtyProcess& game)
+{
+    std::optional<int> status = game.Wait(100ms);
+    if (!status) {
+        kill(game.Pid(), SIGTERM);
+        status = game.Wait();
+    }
+    return status;
+}
+
+// Watches without sleeping: the moments looked for are microseconds apart.
+bool SpinUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 2s)
+{
+    const auto end = CClock::now() + timeout;
+    while (!condition())
+        if (CClock::now() > end)
+            return false;
+    return true;
+}
+
+void SpinFor(std::chrono::microseconds delay)
+{
+    const auto end = CClock::now() + delay;
+    while (CClock::now() < end) {
+    }
+}
+
+bool SignalKeysOn(const CPtyProcess& game) { return (game.Modes().c_lflag & ISIG) != 0; }
+
+// A delay spread over [0, most].
+std::chrono::microseconds Spread(std::mt19937& random, std::chrono::microseconds most)
+{
+    return std::chrono::microseconds(std::uniform_int_distribution<long long>(0, most.count())(random));
+}
+
+class SignalRaces : public ::testing::TestWithParam<CInterruption> {};
+
+// From the moment the game sets its modes: the handlers must already be there.
+TEST_P(SignalRaces, AtTheStartNeverLeaveTheTerminalChanged)
+{
+    std::mt19937 random(1);
+    for (int run = 0; run < raceRuns; ++run) {
+        CPtyProcess game({PADDLE_BINARY}, {});
+        const std::string found = ModesText(game.ModesAtStart());
+        ASSERT_TRUE(SpinUntil([&] { return ModesText(game.Modes()) != found; })) << "run " << run << ": no mode changed";
+        SpinFor(Spread(random, 200us));
+        Interrupt(game, GetParam());
+        const std::optional<int> status = EndRun(game);
+        ASSERT_TRUE(status.has_value()) << "run " << run;
+        EXPECT_TRUE(*status == 128 + SIGINT || *status == 128 + SIGTERM) << "run " << run << ": status " << *status;
+        ExpectHandedBack(game, "run " + std::to_string(run));
+        if (HasFailure())
+            break;
+    }
+}
+
+// From the moment Esc has closed the introduction box (the signal keys are on again), through
+// the court drawn and the way out: the handlers must stay until the modes are back.
+TEST_P(SignalRaces, AtTheEndNeverLeaveTheTerminalChanged)
+{
+    std::mt19937 random(2);
+    for (int run = 0; run < raceRuns; ++run) {
+        CPtyProcess game({PADDLE_BINARY}, {});
+        ASSERT_TRUE(game.WaitForOutput(IntroBoxShown)) << "run " << run;
+        ASSERT_FALSE(SignalKeysOn(game));
+        game.Type("\x1b");
+        ASSERT_TRUE(SpinUntil([&] { return SignalKeysOn(game); }, 2s)) << "run " << run << ": the box did not close";
+        SpinFor(Spread(random, 400us));
+        Interrupt(game, GetParam());
+        const std::optional<int> status = EndRun(game);
+        ASSERT_TRUE(status.has_value()) << "run " << run;
+        EXPECT_TRUE(*status == 0 || *status == 128 + SIGINT || *status == 128 + SIGTERM) << "run " << run << ": status " << *status;
+        ExpectHandedBack(game, "run " + std::to_string(run));
+        if (HasFailure())
+            break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pty, SignalRaces,
+                         ::testing::Values(CInterruption{"Sigterm", false}, CInterruption{"CtrlC", true}),
+                         [](const ::testing::TestParamInfo<CInterruption>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// A terminal that stops taking output (a frozen SSH session): the game blocks on it, but never
+// with the signals held off. Each signal that ends the game ends it within a second.
+
+struct CEnding {
+    const char* name;
+    std::function<void(CPtyProcess&)> act;
+    int status;
+};
+void PrintTo(const CEnding& value, std::ostream* out) { *out << value.name; }
+
+class FrozenTerminal : public ::testing::TestWithParam<CEnding> {};
+
+TEST_P(FrozenTerminal, SignalsStillEndTheGameWithinASecond)
+{
+    CPtyProcess game({PADDLE_BINARY}, {});
+    ASSERT_TRUE(game.WaitForOutput(IntroBoxShown));
+    game.Type(" ");
+    ASSERT_TRUE(game.WaitForOutput(CourtShown));
+
+    // Nobody reads, and every resize makes the game repaint the screen: the terminal's buffers
+    // fill within a few hundred repaints, and then the game's writes wait, which shows as no
+    // byte written for several frames.
+    game.SetReading(false);
+    long long written = BytesWritten(game.Pid());
+    auto writtenAt = CClock::now();
+    for (int resize = 0; CClock::now() - writtenAt < 300ms && resize < 5000; ++resize) {
+        game.Resize(80 + resize % 2, 25);
+        std::this_thread::sleep_for(2ms);
+        if (const long long now = BytesWritten(game.Pid()); now != written) {
+            written = now;
+            writtenAt = CClock::now();
+        }
+    }
+    ASSERT_GE(CClock::now() - writtenAt, 300ms) << "the terminal never filled up";
+    ASSERT_FALSE(game.Wait(0ms).has_value());
+
+    const auto actedAt = CClock::now();
+    GetParam().act(game);
+    const std::optional<int> status = game.Wait(3s);
+    ASSERT_TRUE(status.has_value()) << "the game did not end";
+    EXPECT_EQ(*status, GetParam().status);
+    EXPECT_LT(CClock::now() - actedAt, 1s);
+    EXPECT_EQ(ModesText(game.Modes()), ModesText(game.ModesAtStart())) << "the terminal's modes changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Pty, FrozenTerminal,
+                         ::testing::Values(CEnding{"Sigterm", [](CPtyProcess& game) { kill(game.Pid(), SIGTERM); }, 128 + SIGTERM},
+                                           CEnding{"Sighup", [](CPtyProcess& game) { kill(game.Pid(), SIGHUP); }, 128 + SIGHUP},
+                                           CEnding{"CtrlC", [](CPtyProcess& game) { game.Type("\x03"); }, 128 + SIGINT}),
+                         [](const ::testing::TestParamInfo<CEnding>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// The terminal closed for good: the game ends as SIGHUP ends it, also where SIGHUP is ignored
+// (nohup), rather than play on unseen and write its status into a file for ever.
+
+struct CHangUp {
+    const char* name;
+    bool sighupIgnored;
+};
+
+class HangUp : public ::testing::TestWithParam<CHangUp> {};
+
+TEST_P(HangUp, EndsTheGameAsSighupDoes)
+{
+    const std::string output = ::testing::TempDir() + "paddle-hangup-" + GetParam().name + ".out";
+    CPtyProcess::COptions options;
+    options.standardOutput = output;
+    if (GetParam().sighupIgnored)
+        options.ignoredSignals = {SIGHUP};
+    CPtyProcess game({PADDLE_BINARY}, options);
+    ASSERT_TRUE(game.WaitForOutput(IntroBoxShown));
+    game.Type(" ");
+    ASSERT_TRUE(game.WaitForOutput(CourtShown));
+
+    game.HangUp();
+    EXPECT_EQ(game.Wait(2s), 128 + SIGHUP);
+    std::remove(output.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Pty, HangUp, ::testing::Values(CHangUp{"SighupHandled", false}, CHangUp{"UnderNohup", true}),
+                         [](const ::testing::TestParamInfo<CHangUp>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// Whatever size the terminal reports, the game's memory stays within a few MB and it draws in
+// the top-left 80x25 cells.
+
+constexpr long residentLimitKib = 8 * 1024;
+
+struct CSize {
+    const char* name;
+    int columns;
+    int rows;
+};
+
+class AbsurdSize : public ::testing::TestWithParam<CSize> {};
+
+TEST_P(AbsurdSize, KeepsMemoryBoundedAndPlays)
+{
+    CPtyProcess::COptions options;
+    options.columns = GetParam().columns;
+    options.rows = GetParam().rows;
+    CPtyProcess game({PADDLE_BINARY}, options);
+    ASSERT_TRUE(game.WaitForOutput(IntroBoxShown));
+    EXPECT_LT(ResidentKib(game.Pid()), residentLimitKib);
+    game.Type(" ");
+    ASSERT_TRUE(game.WaitForOutput(CourtShown));
+    game.Resize(65535, 65535);
+    game.Resize(GetParam().columns, GetParam().rows);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_LT(ResidentKib(game.Pid()), residentLimitKib);
+
+    game.Type("\x1b");
+    EXPECT_EQ(game.Wait(), 0);
+    ExpectHandedBack(game, "the end");
+}
+
+INSTANTIATE_TEST_SUITE_P(Pty, AbsurdSize,
+                         ::testing::Values(CSize{"Cells3000x1000", 3000, 1000}, CSize{"Cells10000x10000", 10000, 10000},
+                                           CSize{"Cells65535x65535", 65535, 65535}),
+                         [](const ::testing::TestParamInfo<CSize>& info) { return std::string(info.param.name); });
+
+}  // namespace
