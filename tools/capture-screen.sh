@@ -4,14 +4,15 @@
 # in the frame whose status bar shows the ball at column 40 after one return from each side.
 # The game plays the same way every time it is left alone, so every run prints the same
 # screen, until the game itself changes.
-# Usage: tools/capture-screen.sh [-e] [BUILD_DIR]   (-e: keep the colours, as SGR sequences)
+# Usage: tools/capture-screen.sh [-e] [BUILD_DIR]   (-e: keep the colours, as SGR sequences;
+# BUILD_DIR: build/game, the Play command's, unless given)
 set -euo pipefail
 colours=()
 if [[ ${1:-} == -e ]]; then
   colours=(-e)
   shift
 fi
-game=$(realpath "${1:-build}/paddle")
+game=$(realpath "${1:-build/game}/paddle")
 [[ -x $game ]] || { echo "no game at $game: build it first" >&2; exit 1; }
 
 server=paddle-capture-$$

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh prefix, as a player would, and checks what lands there: the
-# game in bin, which starts and ends with Esc and status 0, and its manual page in section 6,
+# game in games, which starts and ends with Esc and status 0, and its manual page in section 6,
 # which groff and man render without a single warning.
 # Usage: check-install.sh CMAKE BUILD_DIR [CONFIG]
 set -euo pipefail
@@ -24,9 +24,9 @@ wait_until() {
 
 prefix=$work/prefix
 "$cmake" --install "$build" --prefix "$prefix" ${config:+--config "$config"} >/dev/null
-game=$prefix/bin/paddle
+game=$prefix/games/paddle
 page=$prefix/share/man/man6/paddle.6
-[[ -x $game ]] || fail "no program at bin/paddle"
+[[ -x $game ]] || fail "no program at games/paddle"
 [[ -f $page ]] || fail "no manual page at share/man/man6/paddle.6"
 
 # The installed game runs: the introduction box comes up, Esc closes it and ends the game.
@@ -49,4 +49,4 @@ LC_ALL=C MANWIDTH=80 man --warnings -l "$page" >"$work/page.txt" 2>"$work/man.er
 [[ ! -s $work/man.err ]] || fail "man warns about the page: $(cat "$work/man.err")"
 grep -q '^NAME$' "$work/page.txt" || fail "the rendered page has no NAME section"
 grep -Eq '^ +paddle +- +ball-and-paddle +game' "$work/page.txt" || fail "the rendered page has no NAME line for paddle"
-echo "installed into $prefix: bin/paddle runs and ends with 0, share/man/man6/paddle.6 renders clean"
+echo "installed into $prefix: games/paddle runs and ends with 0, share/man/man6/paddle.6 renders clean"

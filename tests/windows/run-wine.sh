@@ -37,16 +37,15 @@ trap cleanup EXIT
 (wineboot -i && wineserver -w) >"$scratch/wineboot.log" 2>&1 &
 wineboot=$!
 
-cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DPADDLE_WARNINGS_AS_ERRORS=ON >/dev/null ||
-  fail "configuring the cross-build"
-cmake --build build-windows -j "$(nproc)" || fail "cross-building paddle.exe"
-cmake -S . -B build -DPADDLE_WARNINGS_AS_ERRORS=ON >/dev/null || fail "configuring the native build"
-cmake --build build -j "$(nproc)" --target paddle_wine_tests || fail "building paddle_wine_tests"
+cmake --preset windows >/dev/null || fail "configuring the cross-build"
+cmake --build --preset windows -j "$(nproc)" || fail "cross-building paddle.exe"
+cmake --preset ci >/dev/null || fail "configuring the native build"
+cmake --build --preset ci -j "$(nproc)" --target paddle_wine_tests || fail "building paddle_wine_tests"
 
 # Self-contained: only the DLLs every Windows has.
-dlls=$(x86_64-w64-mingw32-objdump -p build-windows/paddle.exe | sed -n 's/^\s*DLL Name: //p' | sort | xargs)
+dlls=$(x86_64-w64-mingw32-objdump -p build/windows/paddle.exe | sed -n 's/^\s*DLL Name: //p' | sort | xargs)
 [[ $dlls == "KERNEL32.dll msvcrt.dll" ]] || fail "paddle.exe imports $dlls"
 
 wait "$wineboot" || { cat "$scratch/wineboot.log"; fail "making the Wine prefix"; }
-build/tests/paddle_wine_tests "$PWD/build-windows/paddle.exe" || fail "the game under Wine"
+build/ci/tests/paddle_wine_tests "$PWD/build/windows/paddle.exe" || fail "the game under Wine"
 echo "Windows build under Wine: PASS (paddle.exe imports $dlls; $((SECONDS - started)) s)"

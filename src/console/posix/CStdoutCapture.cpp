@@ -1,15 +1,11 @@
 #include "CStdoutCapture.h"
 
-#if !defined(__GLIBC__) && !defined(__APPLE__) && !defined(__FreeBSD__) && !defined(__NetBSD__) && \
-    !defined(__OpenBSD__) && !defined(__DragonFly__)
-#error "standard output is routed through a stdio stream of our own: this needs fopencookie or funopen"
-#endif
-
 void CStdoutCapture::Start(CSink newSink, void* newContext)
 {
     sink = newSink;
     context = newContext;
-#if defined(__GLIBC__)
+    // The build checks which of the two streams the C library makes, and that stdout can be set.
+#if defined(PADDLE_CAPTURE_FOPENCOOKIE)
     cookie_io_functions_t functions{};
     functions.write = [](void* self, const char* bytes, std::size_t size) -> ssize_t {
         auto* capture = static_cast<CStdoutCapture*>(self);
@@ -17,12 +13,14 @@ void CStdoutCapture::Start(CSink newSink, void* newContext)
         return static_cast<ssize_t>(size);
     };
     stream = fopencookie(this, "w", functions);
-#else
+#elif defined(PADDLE_CAPTURE_FUNOPEN)
     stream = funopen(this, nullptr, [](void* self, const char* bytes, int size) -> int {
         auto* capture = static_cast<CStdoutCapture*>(self);
         capture->sink(capture->context, bytes, static_cast<std::size_t>(size));
         return size;
     }, nullptr, nullptr);
+#else
+#error "standard output is routed through a stdio stream of our own: this needs fopencookie or funopen, and a stdout that can be set"
 #endif
     if (stream == nullptr)
         return;
