@@ -72,6 +72,7 @@ CPtyProcess::CPtyProcess(const std::vector<std::string>& command, const COptions
     const int output = options.standardOutput.empty()
                            ? -1
                            : open(options.standardOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int nothing = open("/dev/null", O_RDWR | O_CLOEXEC);
 
     startedAt = std::chrono::steady_clock::now();
     pid = fork();
@@ -79,10 +80,12 @@ CPtyProcess::CPtyProcess(const std::vector<std::string>& command, const COptions
         throw std::runtime_error("no process");
     if (pid == 0) {
         setsid();
-        ioctl(slave, TIOCSCTTY, 0);
-        dup2(slave, STDIN_FILENO);
-        dup2(output >= 0 ? output : slave, STDOUT_FILENO);
-        dup2(slave, STDERR_FILENO);
+        const int terminal = options.noTerminal ? nothing : slave;
+        if (!options.noTerminal)
+            ioctl(slave, TIOCSCTTY, 0);
+        dup2(terminal, STDIN_FILENO);
+        dup2(output >= 0 ? output : terminal, STDOUT_FILENO);
+        dup2(terminal, STDERR_FILENO);
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -93,6 +96,7 @@ CPtyProcess::CPtyProcess(const std::vector<std::string>& command, const COptions
     }
     if (output >= 0)
         close(output);
+    close(nothing);
     // Only the program holds the terminal now: once it has ended and its last bytes are read,
     // reads give an error.
     close(slave);

@@ -4,8 +4,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -26,51 +24,6 @@ std::string PaneCommand(const CPaneOptions& options, const CRecordedRun& run)
 }
 
 }  // namespace
-
-std::vector<std::string> ProcessStat(pid_t pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::vector<std::string> fields;
-    // The command name in parentheses may hold spaces: the numbered fields follow the last ')'.
-    const std::size_t end = std::getline(stat, line) ? line.rfind(')') : std::string::npos;
-    if (end == std::string::npos)
-        return fields;
-    fields = {"", "", ""};
-    std::istringstream rest(line.substr(end + 1));
-    std::string field;
-    while (rest >> field)
-        fields.push_back(field);
-    return fields;
-}
-
-long long ProcessStatNumber(pid_t pid, int field)
-{
-    const std::vector<std::string> fields = ProcessStat(pid);
-    return static_cast<std::size_t>(field) < fields.size() ? std::atoll(fields[static_cast<std::size_t>(field)].c_str()) : -1;
-}
-
-char ProcessState(pid_t pid)
-{
-    const std::vector<std::string> fields = ProcessStat(pid);
-    return fields.size() > 3 ? fields[3][0] : 0;
-}
-
-bool ProcessEnded(pid_t pid)
-{
-    const char state = ProcessState(pid);
-    return state == 0 || state == 'Z' || state == 'X';
-}
-
-long ResidentKib(pid_t pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::strtol(line.c_str() + 6, nullptr, 10);
-    return -1;
-}
 
 CPaneGame::CPaneGame(const CPaneOptions& options) : pane(PaneCommand(options, run), options.columns, options.rows)
 {
@@ -97,6 +50,11 @@ bool CPaneGame::WaitForIntroBox()
         return rows.size() > 13 && Columns(rows[8], 16, 19) == "Player vs. Computer" &&
                Columns(rows[13], 15, 29) == "press press space to continue";
     }, 10s);
+}
+
+bool CPaneGame::WaitForShellPrompt()
+{
+    return pane.WaitFor([](const std::vector<std::string>& rows) { return !rows.empty() && rows[0] == "$ "; });
 }
 
 bool CPaneGame::StartPlaying()

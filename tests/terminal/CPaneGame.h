@@ -4,6 +4,7 @@
 #include "CTmux.h"
 #include "GameScreen.h"
 #include "PollUntil.h"
+#include "ProcessInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -31,18 +32,6 @@ struct CPaneOptions {
     // line (see CPaneGame::CommandLine).
     bool interactiveShell = false;
 };
-
-// The fields of /proc/PID/stat from the state on, numbered as proc(5) numbers them (3 the
-// state, 4 the parent, 7 the controlling terminal, 8 its foreground process group, 14 and 15
-// the CPU time); empty once the process is gone.
-std::vector<std::string> ProcessStat(pid_t pid);
-long long ProcessStatNumber(pid_t pid, int field);
-// The process's state letter (R, S, T, Z, ...), or 0 once it is gone.
-char ProcessState(pid_t pid);
-// Whether the process has ended (gone, or a zombie waiting to be reaped).
-bool ProcessEnded(pid_t pid);
-// The process's resident memory in KiB; -1 when it is gone.
-long ResidentKib(pid_t pid);
 
 // The fixture of the tests in tmux panes: they are skipped where tmux is not installed.
 class CTmuxFixture : public ::testing::Test {
@@ -73,6 +62,8 @@ public:
     bool WaitForIntroBox();
     // Closes the introduction box with Space and waits until the ball has moved a few frames.
     bool StartPlaying();
+    // Waits for the prompt of the interactive shell that runs in the pane instead of the game.
+    bool WaitForShellPrompt();
     // Waits until the status bar satisfies the condition.
     bool WaitForStatus(const std::function<bool(const CStatus&)>& condition,
                        std::chrono::milliseconds timeout = std::chrono::seconds(10));

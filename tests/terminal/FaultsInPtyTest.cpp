@@ -4,11 +4,11 @@
 #include "CPtyProcess.h"
 #include "CVtScreen.h"
 #include "PollUntil.h"
+#include "ProcessInfo.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <fstream>
 #include <functional>
 #include <random>
 #include <sys/ioctl.h>
@@ -30,27 +30,6 @@ bool IntroBoxShown(const std::string& output) { return Shown(output).Text(16, 8,
 
 // The court's top wall: the game is past the introduction box.
 bool CourtShown(const std::string& output) { return Shown(output).Text(6, 0, 3) == "\u2588\u2588\u2588"; }
-
-long ResidentKib(pid_t pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
-    return -1;
-}
-
-// The bytes the process has written, by every write() it made.
-long long BytesWritten(pid_t pid)
-{
-    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
-    std::string line;
-    while (std::getline(io, line))
-        if (line.rfind("wchar:", 0) == 0)
-            return std::stoll(line.substr(6));
-    return -1;
-}
 
 // The terminal as the game found it: the same modes, auto-wrap back on.
 void ExpectHandedBack(const CPtyProcess& game, const std::string& what)
@@ -251,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(Pty, HangUp, ::testing::Values(CHangUp{"SighupHandled",
 // Whatever size the terminal reports, the game's memory stays within a few MB and it draws in
 // the top-left 80x25 cells.
 
-constexpr long residentLimitKib = 8 * 1024;
+constexpr long long residentLimitKib = 8 * 1024;
 
 struct CSize {
     const char* name;

@@ -148,8 +148,7 @@ TEST_F(FaultsInTmux, StartedInTheBackgroundWaitsForTheForeground)
     options.interactiveShell = true;
     CPaneGame game(options);
     CTmux& pane = game.Pane();
-    ASSERT_TRUE(pane.WaitFor([](const std::vector<std::string>& rows) { return !rows.empty() && rows[0] == "$ "; }))
-        << "no shell prompt";
+    ASSERT_TRUE(game.WaitForShellPrompt()) << "no shell prompt";
     // The game starts once the shell is back at its prompt; the job then records how the game
     // ended and the modes it left.
     pane.SendKeys({"stty -g > cooked; (sleep 0.3; sh -c 'echo $$ > game; exec \"$0\"' " + ShellQuote(PADDLE_BINARY) +
@@ -237,8 +236,7 @@ TEST_P(StopAndFg, ResumeTheGameWhereItWas)
     options.interactiveShell = true;
     CPaneGame game(options);
     CTmux& pane = game.Pane();
-    ASSERT_TRUE(pane.WaitFor([](const std::vector<std::string>& rows) { return !rows.empty() && rows[0] == "$ "; }))
-        << "no shell prompt";
+    ASSERT_TRUE(game.WaitForShellPrompt()) << "no shell prompt";
     pane.SendKeys({game.CommandLine(), "Enter"});
     ASSERT_TRUE(game.StartPlaying());
     pane.SendKeys({"Tab"});
@@ -507,17 +505,24 @@ struct CFloodSample {
     int padTop;
 };
 
+// Starts playing and switches the cheat mode off once it has put the pad at row 10, which it
+// does when the ball has passed column 24.
+bool PlayByHandFromRow10(CPaneGame& game)
+{
+    if (!game.StartPlaying() ||
+        !game.WaitForStatus([](const CStatus& status) { return status.ballX >= 25 && status.padY == 10; }))
+        return false;
+    game.Pane().SendKeys({"Tab"});
+    return game.WaitForStatus([](const CStatus& status) { return status.cheat == "cheat off  "; });
+}
+
 TEST_F(FaultsInTmux, AKeyFloodIsTakenOneCodePerFrameInOrderWithBoundedMemory)
 {
     CPaneGame game;
     CTmux& pane = game.Pane();
-    ASSERT_TRUE(game.StartPlaying());
-    // The cheat mode puts the pad at row 10 once the ball has passed column 24; then off.
-    ASSERT_TRUE(game.WaitForStatus([](const CStatus& status) { return status.ballX >= 25 && status.padY == 10; }));
-    pane.SendKeys({"Tab"});
-    ASSERT_TRUE(game.WaitForStatus([](const CStatus& status) { return status.cheat == "cheat off  "; }));
+    ASSERT_TRUE(PlayByHandFromRow10(game));
     const pid_t pid = game.Pid();
-    const long residentBefore = ResidentKib(pid);
+    const long long residentBefore = ResidentKib(pid);
 
     std::string flood;
     for (int i = 0; i < rounds; ++i)
@@ -529,7 +534,7 @@ TEST_F(FaultsInTmux, AKeyFloodIsTakenOneCodePerFrameInOrderWithBoundedMemory)
     // one column per frame towards the right side), the cheat field and the pad show the code
     // that frame took.
     std::vector<CFloodSample> samples;
-    long residentMost = residentBefore;
+    long long residentMost = residentBefore;
     bool started = false;
     PollUntil([&] {
         const CCells cells = game.SettledCells();
@@ -591,10 +596,7 @@ TEST_F(FaultsInTmux, X10MouseReportsAreNoKeys)
 {
     CPaneGame game;
     CTmux& pane = game.Pane();
-    ASSERT_TRUE(game.StartPlaying());
-    ASSERT_TRUE(game.WaitForStatus([](const CStatus& status) { return status.ballX >= 25 && status.padY == 10; }));
-    pane.SendKeys({"Tab"});
-    ASSERT_TRUE(game.WaitForStatus([](const CStatus& status) { return status.cheat == "cheat off  "; }));
+    ASSERT_TRUE(PlayByHandFromRow10(game));
     pane.SendHex("1b 5b 4d 23 48 48");
     pane.SendKeys({"P"});
     EXPECT_TRUE(game.WaitForStatus([](const CStatus& status) { return status.padY == 13; }, 3s))

@@ -1,17 +1,16 @@
 // The real game without a controlling terminal: a new session, standard input /dev/null and
 // standard output a file. Its boxes close at once and it plays on, sleeping between frames,
 // until it is ended from outside.
-#include "CPaneGame.h"
+#include "CPtyProcess.h"
 #include "CScratchDirectory.h"
+#include "PollUntil.h"
+#include "ProcessInfo.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <optional>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -25,41 +24,24 @@ double CpuSeconds(pid_t pid)
            static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-std::optional<int> WaitForEnd(pid_t pid, std::chrono::milliseconds timeout)
-{
-    int status = 0;
-    if (!PollUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, timeout))
-        return std::nullopt;
-    return status;
-}
-
 TEST(NoTerminal, TheGameRunsWithoutSpinningAndEndsOnSigterm)
 {
     const CScratchDirectory folder("no-tty");
-    const std::string output = folder.Path() + "/out";
-
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        setsid();
-        const int input = open("/dev/null", O_RDONLY);
-        const int file = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(input, STDIN_FILENO);
-        dup2(file, STDOUT_FILENO);
-        dup2(file, STDERR_FILENO);
-        execl(PADDLE_BINARY, PADDLE_BINARY, static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    CPtyProcess::COptions options;
+    options.noTerminal = true;
+    options.standardOutput = folder.Path() + "/out";
+    CPtyProcess game({PADDLE_BINARY}, options);
+    const pid_t child = game.Pid();
 
     // It plays: its status text fills the output buffer and reaches the file.
     EXPECT_TRUE(PollUntil([&] {
         std::error_code missing;
-        const auto size = std::filesystem::file_size(output, missing);
+        const auto size = std::filesystem::file_size(options.standardOutput, missing);
         return (!missing && size > 0) || ProcessEnded(child);
     }, 15s));
     ASSERT_FALSE(ProcessEnded(child)) << "the game ended by itself";
     EXPECT_EQ(ProcessStatNumber(child, 7), 0) << "the game has a controlling terminal";
-    std::ifstream text(output);
+    std::ifstream text(options.standardOutput);
     std::string start(19, '\0');
     text.read(start.data(), 19);
     EXPECT_EQ(start, "cheat on  <F1> Help");
@@ -74,11 +56,8 @@ TEST(NoTerminal, TheGameRunsWithoutSpinningAndEndsOnSigterm)
     EXPECT_LT(cpu, 0.2 * wall) << cpu << " s of CPU in " << wall << " s";
 
     kill(child, SIGTERM);
-    const std::optional<int> status = WaitForEnd(child, 5s);
-    if (!status)
-        kill(child, SIGKILL), WaitForEnd(child, 5s);
-    ASSERT_TRUE(status.has_value()) << "SIGTERM did not end the game";
-    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM) << "status " << *status;
+    EXPECT_EQ(game.Wait(5s), 128 + SIGTERM) << "SIGTERM did not end the game";
+    EXPECT_EQ(game.Output(), "") << "the game wrote to a terminal it does not have";
 }
 
 }  // namespace

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// What /proc tells of a process.
+
+// The fields of /proc/PID/stat from the state on, numbered as proc(5) numbers them (3 the
+// state, 4 the parent, 7 the controlling terminal, 8 its foreground process group, 14 and 15
+// the CPU time); empty once the process is gone.
+std::vector<std::string> ProcessStat(pid_t pid);
+long long ProcessStatNumber(pid_t pid, int field);
+// The process's state letter (R, S, T, Z, ...), or 0 once it is gone.
+char ProcessState(pid_t pid);
+// Whether the process has ended (gone, or a zombie waiting to be reaped).
+bool ProcessEnded(pid_t pid);
+// The process's resident memory in KiB; -1 when it is gone.
+long long ResidentKib(pid_t pid);
+// The bytes the process has written, by all the write() calls it made; -1 when it is gone.
+long long BytesWritten(pid_t pid);
