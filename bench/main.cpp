@@ -24,8 +24,6 @@
 
 namespace {
 
-// Frames 1 to this one draw the court and settle; the rest are steady.
-constexpr int settlingFrames = 5;
 // Each encoder replays the recording this many times; its CPU time is the median of all.
 constexpr int replayRuns = 5;
 
