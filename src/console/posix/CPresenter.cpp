@@ -235,15 +235,16 @@ void CPresenter::CollectPieces(const CScreenBuffer& buffer, int y)
     const CCell* last = &presented[static_cast<std::size_t>(y * columns)];
     for (int x = 0; x < columns; ++x) {
         // A cell as it was when its row was last presented is on the terminal already.
-        if (cells[x] == last[x] || !cells[x].written)
+        if (std::memcmp(&cells[x], &last[x], sizeof(CCell)) == 0 || !cells[x].written)
             continue;
         const CShown shown = Shown(cells[x]);
         if (ScreenAt(x, y) == shown)
             continue;
         if (shown.blank && backgroundErase) {
-            const int end = EraseEnd(buffer, x, y, shown.background);
+            int spaces = 0;
+            const int end = EraseEnd(buffer, x, y, shown.background, spaces);
             if (end > x) {
-                pieces.push_back({x, y, end, -1, shown.background, true, false});
+                pieces.push_back({x, y, end, -1, shown.background, spaces, true, false});
                 x = end - 1;
                 continue;
             }
@@ -258,18 +259,18 @@ void CPresenter::CollectPieces(const CScreenBuffer& buffer, int y)
                 continue;
             }
         }
-        pieces.push_back({x, y, x + 1, foreground, shown.background, false, false});
+        pieces.push_back({x, y, x + 1, foreground, shown.background, 0, false, false});
     }
 }
 
 // Where one ECH from the changed blank cell at x ends, or x where spaces cost no more: it may
 // go on over blank cells of this background that stay, which spaces would write again or a
-// move would pass.
-int CPresenter::EraseEnd(const CScreenBuffer& buffer, int x, int y, int background) const
+// move would pass. `spaces` receives what spaces cost.
+int CPresenter::EraseEnd(const CScreenBuffer& buffer, int x, int y, int background, int& spaces) const
 {
     int end = x + 1;
-    int spaces = 1;
     int staying = 0;
+    spaces = 1;
     for (int i = x + 1; i < columns; ++i) {
         const CCell& cell = buffer.At(i, y);
         if (!cell.written)
@@ -303,7 +304,7 @@ CPresenter::CPiece& CPresenter::NextPiece()
         const bool fits = colours == 0;
         if (nextFits && !fits)
             continue;
-        const int cost = MoveCost(piece.x, piece.y) + colours;
+        const int cost = MoveCost(cursorX, cursorY, piece.x, piece.y) + colours;
         if (next == nullptr || (fits && !nextFits) || cost < nextCost) {
             next = &piece;
             nextCost = cost;
@@ -318,9 +319,23 @@ void CPresenter::DrawPiece(const CScreenBuffer& buffer, const CPiece& piece)
     MoveTo(piece.x, piece.y);
     SetColours(piece.foreground, piece.background);
     if (piece.erase) {
-        AppendControl(out, piece.end - piece.x, 'X');  // erases in the current background, the cursor stays
-        std::fill_n(&ScreenAt(piece.x, piece.y), piece.end - piece.x,
-                    CShown{' ', 0, static_cast<unsigned char>(piece.background), true, true});
+        const CShown blank{' ', 0, static_cast<unsigned char>(piece.background), true, true};
+        // ECH leaves the cursor at the start, spaces at the end: the next move decides too.
+        const int after = piece.end < columns ? piece.end : -1;
+        if (pieces.size() > mostPiecesToOrder || ControlCost(piece.end - piece.x) + NextMoveCost(buffer, piece, piece.x) <=
+                                                     piece.spaces + NextMoveCost(buffer, piece, after)) {
+            AppendControl(out, piece.end - piece.x, 'X');  // erases in the current background, the cursor stays
+            std::fill_n(&ScreenAt(piece.x, piece.y), piece.end - piece.x, blank);
+            return;
+        }
+        for (int x = piece.x; x < piece.end; ++x) {
+            if (ScreenAt(x, piece.y) == blank)
+                continue;
+            MoveTo(x, piece.y);
+            out += ' ';
+            ScreenAt(x, piece.y) = blank;
+            cursorX = x + 1 < columns ? x + 1 : -1;
+        }
         return;
     }
     for (int x = piece.x; x < piece.end; ++x) {
@@ -330,6 +345,21 @@ void CPresenter::DrawPiece(const CScreenBuffer& buffer, const CPiece& piece)
     }
     // With auto-wrap off, terminals differ on where the cursor stays after the last column.
     cursorX = piece.end < columns ? piece.end : -1;
+}
+
+// The shortest move from column x of the piece being drawn to a piece not drawn yet, or to the
+// buffer's cursor where none is left.
+int CPresenter::NextMoveCost(const CScreenBuffer& buffer, const CPiece& drawing, int x) const
+{
+    int cheapest = -1;
+    for (const CPiece& piece : pieces)
+        if (!piece.drawn && &piece != &drawing) {
+            const int cost = MoveCost(x, drawing.y, piece.x, piece.y);
+            cheapest = cheapest < 0 ? cost : std::min(cheapest, cost);
+        }
+    if (cheapest >= 0)
+        return cheapest;
+    return MoveCost(x, drawing.y, std::min(buffer.CursorX(), columns - 1), std::min(buffer.CursorY(), rows - 1));
 }
 
 void CPresenter::AppendGlyph(std::string& bytes, unsigned char glyph) const
@@ -351,19 +381,19 @@ void CPresenter::AppendGlyph(std::string& bytes, unsigned char glyph) const
     }
 }
 
-// The bytes of the shortest move of the cursor to (x, y), and its form: an absolute position,
-// or a vertical move followed by a horizontal one from the cursor's column or from the first
-// (after a carriage return).
-int CPresenter::MoveCost(int x, int y, EMove* form) const
+// The bytes of the shortest move of the cursor from (fromX, fromY) to (x, y), and its form: an
+// absolute position, or a vertical move followed by a horizontal one from the cursor's column
+// or from the first (after a carriage return).
+int CPresenter::MoveCost(int fromX, int fromY, int x, int y, EMove* form) const
 {
-    if (x == cursorX && y == cursorY)
+    if (x == fromX && y == fromY)
         return 0;
     int cost = PositionCost(x, y);
     EMove shortest = EMove::absolute;
-    if (cursorY >= 0) {
-        const int vertical = VerticalCost(cursorY, y);
-        if (cursorX >= 0) {
-            const int relative = vertical + HorizontalCost(cursorX, x, y);
+    if (fromY >= 0) {
+        const int vertical = VerticalCost(fromY, y);
+        if (fromX >= 0) {
+            const int relative = vertical + HorizontalCost(fromX, x, y);
             if (relative < cost) {
                 cost = relative;
                 shortest = EMove::fromCursor;
@@ -408,7 +438,7 @@ int CPresenter::HorizontalCost(int from, int x, int y, bool* rewrite) const
 void CPresenter::MoveTo(int x, int y)
 {
     EMove form = EMove::absolute;
-    if (MoveCost(x, y, &form) == 0)
+    if (MoveCost(cursorX, cursorY, x, y, &form) == 0)
         return;
     if (form == EMove::absolute) {
         AppendPosition(out, x, y);

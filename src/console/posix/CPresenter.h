@@ -48,6 +48,7 @@ private:
         int end;         // one past its last cell
         int foreground;  // -1: blanks only, which any foreground draws
         int background;
+        int spaces;      // erase: what writing its changed cells as spaces costs instead
         bool erase;      // blanks erased by one ECH, which may span cells that stay
         bool drawn;
     };
@@ -60,11 +61,12 @@ private:
     int BlankBackgroundOfMost(const CScreenBuffer& buffer, bool changedOnly) const;
     void Clear(int background);
     void CollectPieces(const CScreenBuffer& buffer, int y);
-    int EraseEnd(const CScreenBuffer& buffer, int x, int y, int background) const;
+    int EraseEnd(const CScreenBuffer& buffer, int x, int y, int background, int& spaces) const;
     CPiece& NextPiece();
     void DrawPiece(const CScreenBuffer& buffer, const CPiece& piece);
     enum class EMove { absolute, fromCursor, fromLineStart };
-    int MoveCost(int x, int y, EMove* form = nullptr) const;
+    int NextMoveCost(const CScreenBuffer& buffer, const CPiece& drawing, int x) const;
+    int MoveCost(int fromX, int fromY, int x, int y, EMove* form = nullptr) const;
     int HorizontalCost(int from, int x, int y, bool* rewrite = nullptr) const;
     void MoveTo(int x, int y);
     int ColourCost(int foreground, int background) const;
