@@ -23,4 +23,5 @@ double ThreadCpuUs();
 double Median(std::vector<double> values);
 double Mean(const std::vector<double>& values);
 double Percentile(std::vector<double> values, double fraction);
+double Minimum(const std::vector<double>& values);
 double Maximum(const std::vector<double>& values);
