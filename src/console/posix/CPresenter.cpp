@@ -232,10 +232,10 @@ void CPresenter::Clear(int background)
 void CPresenter::CollectPieces(const CScreenBuffer& buffer, int y)
 {
     const CCell* cells = &buffer.At(0, y);
-    const CCell* last = &presented[static_cast<std::size_t>(y * columns)];
+    const CCell* lastPresented = &presented[static_cast<std::size_t>(y * columns)];
     for (int x = 0; x < columns; ++x) {
         // A cell as it was when its row was last presented is on the terminal already.
-        if (std::memcmp(&cells[x], &last[x], sizeof(CCell)) == 0 || !cells[x].written)
+        if (std::memcmp(&cells[x], &lastPresented[x], sizeof(CCell)) == 0 || !cells[x].written)
             continue;
         const CShown shown = Shown(cells[x]);
         if (ScreenAt(x, y) == shown)
@@ -320,10 +320,12 @@ void CPresenter::DrawPiece(const CScreenBuffer& buffer, const CPiece& piece)
     SetColours(piece.foreground, piece.background);
     if (piece.erase) {
         const CShown blank{' ', 0, static_cast<unsigned char>(piece.background), true, true};
-        // ECH leaves the cursor at the start, spaces at the end: the next move decides too.
+        // ECH leaves the cursor at the start, spaces at the end: where the pieces are ordered,
+        // the move to the next one decides too.
+        const bool ordered = pieces.size() <= mostPiecesToOrder;
         const int after = piece.end < columns ? piece.end : -1;
-        if (pieces.size() > mostPiecesToOrder || ControlCost(piece.end - piece.x) + NextMoveCost(buffer, piece, piece.x) <=
-                                                     piece.spaces + NextMoveCost(buffer, piece, after)) {
+        if (!ordered || ControlCost(piece.end - piece.x) + NextMoveCost(buffer, piece, piece.x) <=
+                            piece.spaces + NextMoveCost(buffer, piece, after)) {
             AppendControl(out, piece.end - piece.x, 'X');  // erases in the current background, the cursor stays
             std::fill_n(&ScreenAt(piece.x, piece.y), piece.end - piece.x, blank);
             return;
@@ -466,52 +468,45 @@ void CPresenter::MoveTo(int x, int y)
     cursorY = y;
 }
 
-// The bytes of the SGR that sets these colours; -1 foreground: any (for blanks).
-int CPresenter::ColourCost(int newForeground, int newBackground) const
+// What an SGR sets for these colours; a foreground of -1 is any, for blanks. The first SGR also
+// turns off whatever bold or underline the terminal had on.
+CPresenter::CColourChange CPresenter::ColourChange(int newForeground, int newBackground) const
 {
     const bool reset = !attributesReset;
-    const bool setForeground = newForeground >= 0 && (reset || foreground != newForeground);
-    const bool setBackground = reset || background != newBackground;
-    if (!setForeground && !setBackground)
+    return {reset, newForeground >= 0 && (reset || foreground != newForeground), reset || background != newBackground};
+}
+
+int CPresenter::ColourCost(int newForeground, int newBackground) const
+{
+    const CColourChange change = ColourChange(newForeground, newBackground);
+    const int parameters = (change.reset ? 1 : 0) + (change.foreground ? 1 : 0) + (change.background ? 1 : 0);
+    if (parameters == 0)
         return 0;
-    int parameters = reset ? 1 : 0;
-    int length = parameters;
-    if (setForeground) {
-        length += DigitCount(ForegroundCode(newForeground));
-        ++parameters;
-    }
-    if (setBackground) {
-        length += DigitCount(BackgroundCode(newBackground));
-        ++parameters;
-    }
-    return 3 + length + parameters - 1;
+    const int digits = (change.reset ? 1 : 0) + (change.foreground ? DigitCount(ForegroundCode(newForeground)) : 0) +
+                       (change.background ? DigitCount(BackgroundCode(newBackground)) : 0);
+    return 3 + digits + parameters - 1;  // ESC [ the parameters and their separators, m
 }
 
 void CPresenter::SetColours(int newForeground, int newBackground)
 {
-    const bool reset = !attributesReset;
-    if (reset) {
-        // The first change also turns off whatever bold or underline the terminal had on.
-        attributesReset = true;
-        foreground = background = -1;
-    }
-    const bool setForeground = newForeground >= 0 && foreground != newForeground;
-    const bool setBackground = background != newBackground;
-    if (!reset && !setForeground && !setBackground)
+    const CColourChange change = ColourChange(newForeground, newBackground);
+    if (!change.reset && !change.foreground && !change.background)
         return;
     out += "\x1b[";
     const char* separator = "";
-    if (reset) {
+    if (change.reset) {
         out += '0';
         separator = ";";
+        attributesReset = true;
+        foreground = -1;  // the default until set
     }
-    if (setForeground) {
+    if (change.foreground) {
         out += separator;
         AppendNumber(out, ForegroundCode(newForeground));
         foreground = newForeground;
         separator = ";";
     }
-    if (setBackground) {
+    if (change.background) {
         out += separator;
         AppendNumber(out, BackgroundCode(newBackground));
         background = newBackground;

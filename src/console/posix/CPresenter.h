@@ -16,8 +16,8 @@ public:
     // runs and a clear screen cost a control each; otherwise blanks are written as spaces.
     CPresenter(bool utf8, int columns, int rows, bool backgroundErase = true);
 
-    // What the terminal shows is then unknown, so the next presentation clears it and draws
-    // every cell again.
+    // After a resize what the terminal shows is unknown: the next presentation clears it and
+    // draws every cell again.
     void Resize(int columns, int rows);
     // The terminal's content was lost (the process was suspended, say): repaint next time.
     void Invalidate() { repaint = true; }
@@ -41,7 +41,8 @@ private:
         bool operator==(const CShown&) const = default;
     };
 
-    // Changed cells next to each other in a row, drawn in one go in one set of colours.
+    // Changed cells next to each other in a row, drawn in one go in one set of colours, or a run
+    // of blanks erased by one ECH.
     struct CPiece {
         int x;
         int y;
@@ -49,8 +50,16 @@ private:
         int foreground;  // -1: blanks only, which any foreground draws
         int background;
         int spaces;      // erase: what writing its changed cells as spaces costs instead
-        bool erase;      // blanks erased by one ECH, which may span cells that stay
+        bool erase;      // the ECH may span blank cells that stay
         bool drawn;
+    };
+
+    enum class EMove { absolute, fromCursor, fromLineStart };
+
+    struct CColourChange {
+        bool reset;
+        bool foreground;
+        bool background;
     };
 
     CShown Shown(const CCell& cell) const;
@@ -64,11 +73,11 @@ private:
     int EraseEnd(const CScreenBuffer& buffer, int x, int y, int background, int& spaces) const;
     CPiece& NextPiece();
     void DrawPiece(const CScreenBuffer& buffer, const CPiece& piece);
-    enum class EMove { absolute, fromCursor, fromLineStart };
     int NextMoveCost(const CScreenBuffer& buffer, const CPiece& drawing, int x) const;
     int MoveCost(int fromX, int fromY, int x, int y, EMove* form = nullptr) const;
     int HorizontalCost(int from, int x, int y, bool* rewrite = nullptr) const;
     void MoveTo(int x, int y);
+    CColourChange ColourChange(int foreground, int background) const;
     int ColourCost(int foreground, int background) const;
     void SetColours(int foreground, int background);
     void AppendGlyph(std::string& bytes, unsigned char glyph) const;
@@ -81,7 +90,7 @@ private:
     int rows = 0;
     std::vector<CShown> screen;       // what the terminal shows
     std::vector<CCell> presented;     // the buffer as last presented, to skip unchanged rows
-    std::vector<int> changedRows;
+    std::vector<int> changedRows;     // this presentation's, and its pieces
     std::vector<CPiece> pieces;
     unsigned char glyphBytes[256];    // what drawing each glyph costs
     bool repaint = false;
