@@ -125,9 +125,9 @@ CRunFigures Figures(const CTerminalRun& run, int frames)
     return figures;
 }
 
-// From Esc to the end of the game, in games of their own with Esc at random moments of the
-// frame: how long the key decoder waits to tell Esc from an escape sequence, and the rest of
-// the frame, whatever the console does in between.
+// From Esc to the end of the game, each in a game of its own with Esc at a random moment of the
+// frame. It is timed from outside, from the key written to the terminal closing, so that it
+// holds however the console reads keys.
 std::vector<double> EscLatencies(const CVtScreen& intro)
 {
     std::mt19937 random(27);  // the same moments in every run, so that runs compare
