@@ -14,11 +14,12 @@ using CColours = std::pair<int, int>;  // foreground, background
 // character and colours, a blank cell by its background only), with the cursor at `to`'s
 // cursor at the end and auto-wrap off. They are made of what the presenter may send: CUP with
 // parameters left out, CUU, CUD, CUF, CUB, CR, LF, BS, ECH, SGR colours in any combined form,
-// and characters; a cell is written only with the look it ends with, or again with the look it
-// has. `start` holds the colours the terminal may start in, each with a cost already paid, so
-// that a sequence of frames can be searched as a whole; the result holds, for each colour the
-// terminal can end in, the least total cost. Empty where the frame changes too many cells to
-// search.
+// and characters. A cell is written only with the look it ends with, or again with the look it
+// has; the cursor moves to the cells that change, to the first column or its own column in
+// their rows, and to its place at the end. `start` holds the colours the terminal may start
+// in, each with a cost already paid, so that a sequence of frames can be searched as a whole;
+// the result holds, for each colour the terminal can end in, the least total cost. Empty where
+// the frame changes too many cells to search.
 struct CFewestBytes {
     std::map<CColours, int> endCosts;
     std::string bytes;  // a cheapest sequence, from the start colours it starts in
