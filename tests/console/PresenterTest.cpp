@@ -179,14 +179,14 @@ TEST(PresenterTest, DrawsAFrameInTheFewestBytes)
              presented.Write(17, 23, 0x1F, "2");
              presented.buffer.MoveCursor(41, 8);
          },
-         "\x1b[6C2\x1b[9;41H\x1b[40m\xe2\x96\x88"},
+         "\x1b[6C2\x1b[40m\x1b[9;41H\xe2\x96\x88"},
         {"the cursor parked by a move from the last cell drawn",
          [&](CPresented& presented) {
              solid(presented, 40, 8, 0x0F);
              presented.Write(17, 23, 0x1F, "2");
              presented.buffer.MoveCursor(70, 9);
          },
-         "\x1b[6C2\x1b[9;41H\x1b[40m\xe2\x96\x88\n\x1b[29C"},
+         "\x1b[6C2\x1b[40m\x1b[9;41H\xe2\x96\x88\n\x1b[29C"},
         {"a pad moved down its column by LF and BS",
          [&](CPresented& presented) {
              solid(presented, 5, 10, 0x00);
@@ -195,14 +195,14 @@ TEST(PresenterTest, DrawsAFrameInTheFewestBytes)
              solid(presented, 5, 15, 0x0F);
              solid(presented, 40, 12, 0x0F);
          },
-         "\x1b[11;6H\x1b[40m \n\b \n\n\n\b\xe2\x96\x88\n\b\xe2\x96\x88\x1b[13;41H\xe2\x96\x88"},
+         "\x1b[40m\x1b[11;6H \n\b \n\n\n\b\xe2\x96\x88\n\b\xe2\x96\x88\x1b[13;41H\xe2\x96\x88"},
         {"two blanks of a row erased by one ECH over the blanks between",
          [&](CPresented& presented) {
              solid(presented, 5, 10, 0x00);
              solid(presented, 14, 10, 0x00);
              solid(presented, 5, 14, 0x0F);
          },
-         "\x1b[11;6H\x1b[40m\x1b[10X\x1b[4B\xe2\x96\x88"},
+         "\x1b[40m\x1b[11;6H\x1b[10X\x1b[4B\xe2\x96\x88"},
     };
     for (const CCase& c : cases) {
         CPresented presented(true, 80, 25);

@@ -316,8 +316,8 @@ CPresenter::CPiece& CPresenter::NextPiece()
 
 void CPresenter::DrawPiece(const CScreenBuffer& buffer, const CPiece& piece)
 {
-    MoveTo(piece.x, piece.y);
     SetColours(piece.foreground, piece.background);
+    MoveTo(piece.x, piece.y);
     if (piece.erase) {
         const CShown blank{' ', 0, static_cast<unsigned char>(piece.background), true, true};
         // ECH leaves the cursor at the start, spaces at the end: where the pieces are ordered,
