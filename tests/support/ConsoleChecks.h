@@ -6,8 +6,10 @@
 #include <random>
 #include <string>
 
-// The terminal's ANSI colour for the low or high four bits of a console attribute.
-int AnsiColour(int attributeColour);
+// The screen the console's buffer stands for, as the presenter draws it: each written cell its
+// glyph in Unicode (or, without UTF-8, its ASCII look-alike, a solid block a space in its colour)
+// in the colours of its attribute; each cell never written `prior`, not written.
+CVtScreen DrawnScreen(const CScreenBuffer& buffer, bool utf8 = true, char32_t prior = U' ');
 
 // The cells where the terminal fails to show a written cell of the buffer as the presenter draws
 // it (glyph, colours; blank cells by their background only), or, with `priorKept`, where a cell
