@@ -25,7 +25,7 @@ public:
     void Paste(const std::string& bytes);
     void Resize(int columns, int rows);
 
-    // The pane as it shows now, as large as the pane is.
+    // Screen reads the pane as it shows now, as large as the pane is.
     CVtScreen Screen();
     // Polls the screen until the condition holds or the timeout passes; returns whether it held.
     bool WaitFor(const std::function<bool(const CVtScreen&)>& condition,

@@ -1,11 +1,11 @@
-// The screens read back from real terminals, each from its own form.
+// Builds the screens read back from real terminals, each from its own form.
 #include "CVtScreen.h"
 
 namespace {
 
 using CRows = std::vector<std::vector<CVtScreen::CCell>>;
 
-// The end of the CSI sequence that starts at `at` (its final byte), or npos where it is cut off.
+// Finds the final byte of the CSI sequence that starts at `at`; npos where it is cut off.
 std::size_t SequenceEnd(std::string_view text, std::size_t at)
 {
     for (std::size_t i = at + 2; i < text.size(); ++i)

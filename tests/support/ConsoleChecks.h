@@ -6,9 +6,10 @@
 #include <random>
 #include <string>
 
-// The screen the console's buffer stands for, as the presenter draws it: each written cell its
-// glyph in Unicode (or, without UTF-8, its ASCII look-alike, a solid block a space in its colour)
-// in the colours of its attribute; each cell never written `prior`, not written.
+// DrawnScreen gives the screen that the console's buffer stands for, as the presenter draws it:
+// each written cell shows its glyph in Unicode (without UTF-8, its ASCII look-alike, and a solid
+// block as a space in its colour) in the colours of its attribute; each cell never written shows
+// `prior` and counts as not written.
 CVtScreen DrawnScreen(const CScreenBuffer& buffer, bool utf8 = true, char32_t prior = U' ');
 
 // The cells where the terminal fails to show a written cell of the buffer as the presenter draws

@@ -31,14 +31,14 @@ namespace {
 constexpr char32_t solid = U'\u2588';
 constexpr int boxLeft = 10, boxTop = 8, boxRight = 70, boxBottom = 16, titleX = 16;
 
-// The faults found on a screen, told with the screen itself.
+// Collects the faults found on a screen and tells them with the screen itself.
 class CFaults {
 public:
     explicit CFaults(const CVtScreen& screen) : screen(screen) {}
 
     void Add(const std::string& fault) { faults.push_back(fault); }
 
-    // The cell as drawn in those colours; a blank by its background only.
+    // Checks the cell as drawn in those colours; a blank by its background only.
     void Cell(int x, int y, char32_t character, int foreground, int background)
     {
         const CVtScreen::CCell& shown = screen.At(x, y);
@@ -120,7 +120,7 @@ void CheckCourt(const CVtScreen& screen, CFaults& faults)
     CheckBallAndPadsOnly(screen, faults);
 }
 
-// The number that stands right after `label` from `at` on, which moves behind it; -1 where the
+// Reads the number right after `label` from `at` on and moves `at` behind it; -1 where the
 // label or the number is not there.
 int NumberAfter(const std::string& text, std::string_view label, std::size_t& at)
 {
@@ -133,7 +133,7 @@ int NumberAfter(const std::string& text, std::string_view label, std::size_t& at
     return at > start ? std::stoi(text.substr(start, at - start)) : -1;
 }
 
-// The two numbers of a field "<first>X,<second>Y"; -1 for each that is not there.
+// Reads the two numbers of a field such as "ball  X=15,Y=5"; -1 for each that is not there.
 std::pair<int, int> ReadPair(const std::string& text, std::string_view first, std::string_view second)
 {
     std::size_t at = 0;

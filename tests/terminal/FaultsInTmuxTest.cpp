@@ -305,7 +305,7 @@ TEST_P(SmallTerminal, FromTheStartDrawsWhatFitsAndRepaintsWhenEnlarged)
     options.rows = size.rows;
     CPaneGame game(options);
     CTmux& pane = game.Pane();
-    // What fits of the box's title on the smallest terminal.
+    // The smallest terminal shows only the start of the box's title.
     ASSERT_TRUE(pane.WaitFor([](const CVtScreen& screen) { return screen.Text(16, 8, 10) == "Player vs."; }))
         << "no introduction box";
     pane.SendKeys({"Space"});
