@@ -6,6 +6,23 @@
 #include <sstream>
 #include <vector>
 
+namespace {
+
+// The cell the presenter draws for a written cell of the buffer.
+CVtScreen::CCell Drawn(const CCell& cell, bool utf8)
+{
+    CVtScreen::CCell drawn = ConsoleCell(cell.glyph, cell.attribute);
+    if (!utf8) {
+        // A look-alike, and a solid cell as a space in its colour.
+        drawn.character = static_cast<unsigned char>(Cp437ToAscii(cell.glyph));
+        if (cell.glyph == 0xDB)
+            drawn = {U' ', drawn.foreground, drawn.foreground, true};
+    }
+    return drawn;
+}
+
+}  // namespace
+
 CVtScreen DrawnScreen(const CScreenBuffer& buffer, bool utf8, char32_t prior)
 {
     const CVtScreen::CCell unwritten{prior, -1, -1, false};
@@ -13,37 +30,28 @@ CVtScreen DrawnScreen(const CScreenBuffer& buffer, bool utf8, char32_t prior)
     for (int y = 0; y < buffer.Height(); ++y)
         for (int x = 0; x < buffer.Width(); ++x) {
             const CCell& cell = buffer.At(x, y);
-            CVtScreen::CCell drawn = ConsoleCell(cell.glyph, cell.attribute);
-            if (!utf8) {
-                // A look-alike, and a solid cell as a space in its colour.
-                drawn.character = static_cast<unsigned char>(Cp437ToAscii(cell.glyph));
-                if (cell.glyph == 0xDB)
-                    drawn = {U' ', drawn.foreground, drawn.foreground, true};
-            }
-            rows[static_cast<std::size_t>(y)].push_back(cell.written ? drawn : unwritten);
+            rows[static_cast<std::size_t>(y)].push_back(cell.written ? Drawn(cell, utf8) : unwritten);
         }
     return CVtScreen(buffer.Width(), buffer.Height(), rows);
 }
 
 int CountDifferences(const CScreenBuffer& buffer, const CVtScreen& screen, bool utf8, std::string* first, bool priorKept)
 {
-    const CVtScreen drawn = DrawnScreen(buffer, utf8);
     int count = 0;
     for (int y = 0; y < std::min(buffer.Height(), screen.Rows()); ++y)
         for (int x = 0; x < std::min(buffer.Width(), screen.Columns()); ++x) {
-            const CVtScreen::CCell& want = drawn.At(x, y);
+            const CCell& cell = buffer.At(x, y);
             const CVtScreen::CCell& shown = screen.At(x, y);
-            if (want.written ? Looks(shown, want) : !(shown.written && priorKept))
-                continue;
-            if (count++ > 0 || first == nullptr)
+            const CVtScreen::CCell drawn = cell.written ? Drawn(cell, utf8) : CVtScreen::CCell{};
+            if ((cell.written ? Looks(shown, drawn) : !(shown.written && priorKept)) || count++ > 0 || first == nullptr)
                 continue;
             std::ostringstream description;
             description << "(" << x << ", " << y << ") ";
-            if (want.written)
+            if (cell.written)
                 description << "shows U+" << std::hex << static_cast<unsigned>(shown.character) << std::dec << " in "
                             << shown.foreground << "/" << shown.background << ", not U+" << std::hex
-                            << static_cast<unsigned>(want.character) << std::dec << " in " << want.foreground << "/"
-                            << want.background;
+                            << static_cast<unsigned>(drawn.character) << std::dec << " in " << drawn.foreground << "/"
+                            << drawn.background;
             else
                 description << "was never written but changed";
             *first = description.str();

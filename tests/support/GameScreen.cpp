@@ -175,6 +175,12 @@ std::vector<int> SolidRows(const CVtScreen& screen, int column)
     return found;
 }
 
+int PadTop(const CVtScreen& screen, int column)
+{
+    const std::vector<int> rows = SolidRows(screen, column);
+    return rows.size() == 4 && rows[3] == rows[0] + 3 ? rows[0] : -1;
+}
+
 std::vector<std::pair<int, int>> BallCells(const CVtScreen& screen)
 {
     std::vector<std::pair<int, int>> cells;

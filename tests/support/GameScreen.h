@@ -40,6 +40,9 @@ CStatus ReadStatus(const CVtScreen& screen);
 
 // SolidRows gives the rows of a column that hold a bright white solid cell: a pad or the ball.
 std::vector<int> SolidRows(const CVtScreen& screen, int column);
+// PadTop gives the top row of the pad in a column that shows a pad's four rows and no other
+// solid cell; -1 where it does not.
+int PadTop(const CVtScreen& screen, int column);
 // BallCells gives the solid bright white cells outside the pads' columns, as (x, y): the ball.
 std::vector<std::pair<int, int>> BallCells(const CVtScreen& screen);
 

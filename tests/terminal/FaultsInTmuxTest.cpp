@@ -306,7 +306,7 @@ TEST_P(SmallTerminal, FromTheStartDrawsWhatFitsAndRepaintsWhenEnlarged)
     CPaneGame game(options);
     CTmux& pane = game.Pane();
     // The smallest terminal shows only the start of the box's title.
-    ASSERT_TRUE(pane.WaitFor([](const CVtScreen& screen) { return screen.Text(16, 8, 10) == "Player vs."; }))
+    ASSERT_TRUE(pane.WaitFor([](const CVtScreen& screen) { return screen.Text(16, 8, 10) == introBox.title.substr(0, 10); }))
         << "no introduction box";
     pane.SendKeys({"Space"});
     std::pair<int, int> firstBall{-1, -1};
@@ -445,14 +445,13 @@ TEST_F(FaultsInTmux, AKeyFloodIsTakenOneCodePerFrameInOrderWithBoundedMemory)
     PollUntil([&] {
         const CVtScreen screen = game.SettledScreen();
         const auto ball = BallCells(screen);
-        const std::vector<int> pad = SolidRows(screen, 5);
+        const int padTop = PadTop(screen, 5);
         residentMost = std::max(residentMost, ResidentKib(pid));
-        if (ball.size() != 1 || pad.size() != 4)
+        if (ball.size() != 1 || padTop < 0)
             return false;
-        const std::string cheat = screen.Text(62, 23, 9);
-        started = started || pad[0] == 13;
+        started = started || padTop == 13;
         if (started && (samples.empty() || samples.back().ballX != ball[0].first))
-            samples.push_back({ball[0].first, cheat == "cheat on ", pad[0]});
+            samples.push_back({ball[0].first, ReadStatus(screen).cheat.rfind("cheat on ", 0) == 0, padTop});
         return ball[0].first >= 70;
     }, 10s);
 

@@ -14,12 +14,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A four-row pad: consecutive rows.
-bool IsPad(const std::vector<int>& rows)
-{
-    return rows.size() == 4 && rows[3] == rows[0] + 3;
-}
-
 // Lines a shell prints before the game starts: the introduction box must be drawn over them.
 std::string PriorLine(int row)
 {
@@ -68,8 +62,8 @@ TEST_F(PlayInTmux, CourtStatusBarAndFieldsInTheirColoursThenEscHandsTheTerminalB
     // The field is shorter than "cheat off  ": the bar shows in its eleventh cell.
     EXPECT_EQ(status.cheat, "cheat on  " + Solid(1));
     EXPECT_EQ(BallCells(screen).size(), 1u);
-    EXPECT_TRUE(IsPad(SolidRows(screen, 5)));
-    EXPECT_EQ(SolidRows(screen, 75), (std::vector<int>{12, 13, 14, 15}));
+    EXPECT_GE(PadTop(screen, 5), 0) << screen.Picture();
+    EXPECT_EQ(PadTop(screen, 75), 12) << screen.Picture();
 
     game.Pane().SendKeys({"Escape"});
     EXPECT_EQ(game.Run().ExitStatus(), 0);
@@ -116,9 +110,7 @@ TEST_F(PlayInTmux, AWholeGameFromTheIntroductionBoxOverPriorContentToEsc)
     const auto ball = BallCells(screen);
     ASSERT_EQ(ball.size(), 1u);
     if (ball[0].first > 57) {
-        const std::vector<int> computerPad = SolidRows(screen, 75);
-        ASSERT_FALSE(computerPad.empty());
-        EXPECT_EQ(computerPad[0], ball[0].second);
+        EXPECT_EQ(PadTop(screen, 75), ball[0].second) << screen.Picture();
     }
     ASSERT_TRUE(game.WaitForStatus([](const CStatus& status) { return status.computerScore == 10; }))
         << "the ball did not turn at the right side";

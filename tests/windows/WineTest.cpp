@@ -29,14 +29,6 @@ using namespace std::chrono_literals;
 
 std::string windowsExe;
 
-std::vector<int> Rows(int first, int last)
-{
-    std::vector<int> rows;
-    for (int y = first; y <= last; ++y)
-        rows.push_back(y);
-    return rows;
-}
-
 class CWineGame : public ::testing::Test {
 protected:
     void SetUp() override
@@ -79,7 +71,7 @@ protected:
     ::testing::AssertionResult ShowsPad(int padY)
     {
         return Shows("pad at Y=" + std::to_string(padY), [&](const CVtScreen& screen) {
-            return ReadStatus(screen).padY == padY && SolidRows(screen, 5) == Rows(padY, padY + 3);
+            return ReadStatus(screen).padY == padY && PadTop(screen, 5) == padY;
         });
     }
 
@@ -133,8 +125,7 @@ TEST_F(CWineGame, ShowsTheCourtTheBallAndTheBoxes)
     ASSERT_TRUE(Shows("ball and both pads", [&](const CVtScreen& screen) {
         firstBall = BallCells(screen);
         firstBallX = ReadStatus(screen).ballX;
-        return firstBall.size() == 1 && firstBallX >= 0 && SolidRows(screen, 5).size() == 4 &&
-               SolidRows(screen, 75).size() == 4;
+        return firstBall.size() == 1 && firstBallX >= 0 && PadTop(screen, 5) >= 0 && PadTop(screen, 75) >= 0;
     }));
     ASSERT_TRUE(Shows("ball moving and its status field changing", [&](const CVtScreen& screen) {
         const std::vector<std::pair<int, int>> ball = BallCells(screen);
@@ -161,7 +152,7 @@ TEST_F(CWineGame, MovesThePadWithTheCheatOffAndMissesTheBall)
     int padY = -1;
     ASSERT_TRUE(Shows("pad and its status field", [&](const CVtScreen& screen) {
         padY = ReadStatus(screen).padY;
-        return padY >= 0 && SolidRows(screen, 5) == Rows(padY, padY + 3);
+        return padY >= 0 && PadTop(screen, 5) == padY;
     }));
 
     tmux->SendKeys({"H"});
