@@ -220,10 +220,11 @@ INSTANTIATE_TEST_SUITE_P(Pty, HangUp, ::testing::Values(CHangUp{"SighupHandled",
                          [](const ::testing::TestParamInfo<CHangUp>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
-// Whatever size the terminal reports, the game's memory stays within a few MB and it draws in
-// the top-left 80x25 cells.
+// Whatever size the terminal reports, the game's memory stays within a few MB of what it takes
+// on an 80x25 terminal (measured beside it, so that a build's own overhead, a sanitizer's say,
+// counts on both sides), and it draws in the top-left 80x25 cells.
 
-constexpr long long residentLimitKib = 8 * 1024;
+constexpr long long extraResidentLimitKib = 2 * 1024;
 
 struct CSize {
     const char* name;
@@ -233,20 +234,32 @@ struct CSize {
 
 class AbsurdSize : public ::testing::TestWithParam<CSize> {};
 
+// The resident memory of a game on a terminal of that size, once it shows its introduction box.
+long long ResidentWithIntroBox(const CPtyProcess& game)
+{
+    return PollUntil([&] { return IntroBoxShown(game); }) ? ResidentKib(game.Pid()) : -1;
+}
+
 TEST_P(AbsurdSize, KeepsMemoryBoundedAndPlays)
 {
+    const CPtyProcess usual({PADDLE_BINARY}, {});
+    const long long usualKib = ResidentWithIntroBox(usual);
+    ASSERT_GT(usualKib, 0);
+
     CPtyProcess::COptions options;
     options.columns = GetParam().columns;
     options.rows = GetParam().rows;
     CPtyProcess game({PADDLE_BINARY}, options);
-    ASSERT_TRUE(PollUntil([&] { return IntroBoxShown(game); }));
-    EXPECT_LT(ResidentKib(game.Pid()), residentLimitKib);
+    const long long startKib = ResidentWithIntroBox(game);
+    ASSERT_GT(startKib, 0) << "no introduction box";
+    EXPECT_LT(startKib - usualKib, extraResidentLimitKib) << startKib << " KiB against " << usualKib << " KiB at 80x25";
     game.Type(" ");
     ASSERT_TRUE(PollUntil([&] { return CourtShown(game); }));
     game.Resize(65535, 65535);
     game.Resize(GetParam().columns, GetParam().rows);
     std::this_thread::sleep_for(200ms);
-    EXPECT_LT(ResidentKib(game.Pid()), residentLimitKib);
+    const long long playingKib = ResidentKib(game.Pid());
+    EXPECT_LT(playingKib - usualKib, extraResidentLimitKib) << playingKib << " KiB against " << usualKib << " KiB at 80x25";
 
     game.Type("\x1b");
     EXPECT_EQ(game.Wait(), 0);
