@@ -55,19 +55,6 @@ std::string CommandLineAfter(int skip)
     return line;
 }
 
-// Runs the command line and waits for it; returns its exit code.
-DWORD RunAndWait(std::string commandLine, DWORD flags, STARTUPINFOA& startup)
-{
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &startup,
-                        &process))
-        return 126;
-    WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD code = 1;
-    GetExitCodeProcess(process.hProcess, &code);
-    return code;
-}
-
 class CConnection {
 public:
     explicit CConnection(unsigned short port)
@@ -178,18 +165,18 @@ std::string Screen(HANDLE output)
     const SHORT rows = info.dwSize.Y;
     std::string text = "screen " + std::to_string(columns) + " " + std::to_string(rows) + " " +
                        std::to_string(info.dwCursorPosition.X) + " " + std::to_string(info.dwCursorPosition.Y);
-    std::vector<CHAR_INFO> cells(static_cast<std::size_t>(columns));
-    for (SHORT y = 0; y < rows; ++y) {
-        SMALL_RECT region{0, y, static_cast<SHORT>(columns - 1), y};
-        if (!ReadConsoleOutputA(output, cells.data(), COORD{columns, 1}, COORD{0, 0}, &region))
-            return "error ReadConsoleOutputA " + std::to_string(GetLastError());
-        text += '\n';
-        for (const CHAR_INFO& cell : cells) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "%02x%04x", static_cast<unsigned char>(cell.Char.AsciiChar),
-                          static_cast<unsigned>(cell.Attributes));
-            text += hex;
-        }
+    // One read of the whole buffer: the cells of one moment between two of the program's writes.
+    std::vector<CHAR_INFO> cells(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
+    SMALL_RECT region{0, 0, static_cast<SHORT>(columns - 1), static_cast<SHORT>(rows - 1)};
+    if (!ReadConsoleOutputA(output, cells.data(), COORD{columns, rows}, COORD{0, 0}, &region))
+        return "error ReadConsoleOutputA " + std::to_string(GetLastError());
+    for (std::size_t at = 0; at < cells.size(); ++at) {
+        if (at % static_cast<std::size_t>(columns) == 0)
+            text += '\n';
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%02x%04x", static_cast<unsigned char>(cells[at].Char.AsciiChar),
+                      static_cast<unsigned>(cells[at].Attributes));
+        text += hex;
     }
     return text;
 }
@@ -223,7 +210,15 @@ int main(int argc, char** argv)
     if (!GetConsoleScreenBufferInfo(output, &info)) {
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;
-        return static_cast<int>(RunAndWait(GetCommandLineA(), CREATE_NO_WINDOW, startup));
+        PROCESS_INFORMATION itself{};
+        std::string commandLine = GetCommandLineA();
+        if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                            &startup, &itself))
+            return 4;
+        WaitForSingleObject(itself.hProcess, INFINITE);
+        DWORD code = 1;
+        GetExitCodeProcess(itself.hProcess, &code);
+        return static_cast<int>(code);
     }
 
     SetConsoleCtrlHandler(KeepRunning, TRUE);
