@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <set>
@@ -45,21 +46,30 @@ bool RequireConsole(EConsole console)
     return RequireTools({"wine"});
 }
 
+// Hexadecimal, as the console's bytes and attributes are written: 0xDB, 0x4F.
+std::string Hex(unsigned value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%02X", value);
+    return text;
+}
+
 // Checks the cells from (x, y) on exactly: each the code page 437 byte given, in the attribute.
+// The console tells every cell's attribute, a blank's too, which a terminal's screen cannot.
 testing::AssertionResult ShowsConsoleText(const CVtScreen& screen, int x, int y, std::string_view bytes,
                                           std::uint16_t attribute)
 {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const int at = x + static_cast<int>(i);
-        const CVtScreen::CCell drawn = ConsoleCell(static_cast<unsigned char>(bytes[i]), attribute);
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        const CVtScreen::CCell drawn = ConsoleCell(byte, attribute);
         const CVtScreen::CCell& shown = screen.At(at, y);
         if (shown.character != drawn.character || shown.foreground != drawn.foreground ||
             shown.background != drawn.background)
-            return testing::AssertionFailure()
-                   << "(" << at << ", " << y << ") holds '" << Utf8(shown.character) << "' in " << shown.foreground
-                   << " on " << shown.background << ", not byte " << static_cast<int>(static_cast<unsigned char>(bytes[i]))
-                   << " in attribute " << attribute << "\n"
-                   << screen.Picture();
+            return testing::AssertionFailure() << "(" << at << ", " << y << ") holds '" << Utf8(shown.character)
+                                               << "' in " << shown.foreground << " on " << shown.background << ", not "
+                                               << Hex(byte) << " in " << Hex(attribute) << "\n"
+                                               << screen.Picture();
     }
     return testing::AssertionSuccess();
 }
@@ -77,7 +87,7 @@ testing::AssertionResult ShowsAttribute(const CVtScreen& screen, int left, int t
                 continue;
             if (shown.foreground != drawn.foreground || shown.background != drawn.background)
                 return testing::AssertionFailure() << "(" << x << ", " << y << ") is in " << shown.foreground << " on "
-                                                   << shown.background << ", not in attribute " << attribute << "\n"
+                                                   << shown.background << ", not in " << Hex(attribute) << "\n"
                                                    << screen.Picture();
         }
     return testing::AssertionSuccess();
