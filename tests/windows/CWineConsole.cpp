@@ -140,15 +140,22 @@ CWineConsole::CWineConsole(EConsole console, const std::vector<std::string>& com
     const bool connected = Readable(listener, startTimeout);
     connection = connected ? accept4(listener, nullptr, nullptr, SOCK_CLOEXEC) : -1;
     close(listener);
-    if (connection < 0)
-        throw std::runtime_error(std::string("the console driver did not start in the ") + Name(console) +
-                                 " console; Wine said:\n" + RunCommand("cat " + ShellQuote(log)));
-    const std::string started = ReadLine();
-    if (started != "started")
-        throw std::runtime_error("the console driver did not start the program: " + started);
+    try {
+        if (connection < 0)
+            throw std::runtime_error(std::string("the console driver did not start in the ") + Name(console) +
+                                     " console; Wine said:\n" + RunCommand("cat " + ShellQuote(log)));
+        const std::string started = ReadLine();
+        if (started != "started")
+            throw std::runtime_error("the console driver did not start the program: " + started);
+    } catch (...) {
+        End();
+        throw;
+    }
 }
 
-CWineConsole::~CWineConsole()
+CWineConsole::~CWineConsole() { End(); }
+
+void CWineConsole::End()
 {
     // Without its connection the driver ends the program, and then itself.
     if (connection >= 0)

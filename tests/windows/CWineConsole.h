@@ -66,6 +66,7 @@ public:
     std::optional<std::uint32_t> ExitCode(std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 private:
+    void End();
     std::string Request(const std::string& line);
     std::string ReadLine();
 

@@ -190,20 +190,22 @@ protected:
 
     // Presses the key where the game reads it as `read` says. Where Wine does not deliver the
     // key as Windows does, that is noted as Wine's limit; a key that Wine delivers once a
-    // character key follows is followed by 'x', which is no command. False where Wine does not
-    // deliver the key's codes: the test cannot go on with it.
-    bool Press(const CConsoleKey& key, ERead read)
+    // character key follows is followed by 'x', which is no command. Fails where Wine does not
+    // deliver the key's codes: a test of that key ends there, and one that needs it to get on
+    // fails with Wine's limit as the reason.
+    testing::AssertionResult Press(const CConsoleKey& key, ERead read)
     {
         const CDelivery& delivery = Delivery(GetParam(), read, key);
         if (delivery.how != CDelivery::asWindows && noted.insert(key.name).second)
             NoteWineLimit(Where(GetParam(), read), Describe(key, delivery),
                           delivery.how == CDelivery::onceAKeyFollows ? "pressed with x after it" : "not tested");
         if (delivery.how != CDelivery::asWindows && delivery.how != CDelivery::onceAKeyFollows)
-            return false;
+            return testing::AssertionFailure() << "Wine's limit, " << Where(GetParam(), read) << ": "
+                                               << Describe(key, delivery);
         game->Press(key);
         if (delivery.how == CDelivery::onceAKeyFollows)
             game->Press(keys::x);
-        return true;
+        return testing::AssertionSuccess();
     }
 
     // The introduction box closed with Space, and the court with its first frame.
@@ -212,8 +214,8 @@ protected:
         if (testing::AssertionResult intro = Shows([](const CVtScreen& screen) { return ShowsBox(screen, introBox); });
             !intro)
             return intro;
-        if (!Press(keys::space, ERead::getch))
-            return testing::AssertionFailure() << "Space does not reach the game under Wine";
+        if (testing::AssertionResult space = Press(keys::space, ERead::getch); !space)
+            return space;
         return Shows([](const CVtScreen& screen) { return ShowsConsoleFields(screen, 0, ReadStatus(screen).computerScore); });
     }
 
@@ -255,7 +257,8 @@ TEST_P(CWineGame, ShowsTheIntroductionBoxThenTheCourt)
     ASSERT_TRUE(Shows([](const CVtScreen& screen) { return ShowsConsoleBox(screen, introBox); }));
     EXPECT_TRUE(ShowsCursor(CursorAfter(introBox)));
 
-    ASSERT_TRUE(Press(keys::space, ERead::getch));
+    if (!Press(keys::space, ERead::getch))
+        return;
     ASSERT_TRUE(Shows([](const CVtScreen& screen) {
         testing::AssertionResult court = ShowsConsoleCourt(screen, "cheat on  ");
         return court ? ShowsConsoleFields(screen, 0, 0) : court;
@@ -285,7 +288,8 @@ TEST_P(CWineGame, SwitchesTheCheatBothWaysAndMovesThePadByThreeWithItOff)
     ASSERT_TRUE(OpenCourt());
     // "cheat on  " is one cell shorter than "cheat off  " and leaves its last space behind.
     for (const std::string field : {"cheat off  ", "cheat on   ", "cheat off  "}) {
-        ASSERT_TRUE(Press(keys::tab, ERead::kbhit));
+        if (!Press(keys::tab, ERead::kbhit))
+            return;
         ASSERT_TRUE(Shows([&](const CVtScreen& screen) { return ShowsConsoleText(screen, 62, 23, field, 0x4F); }));
     }
 
@@ -310,7 +314,8 @@ TEST_P(CWineGame, OpensTheHelpBoxByF1AndSemicolonAndClosesItWithAnyKey)
             continue;
         ASSERT_TRUE(Shows([](const CVtScreen& screen) { return ShowsConsoleBox(screen, helpBox); })) << key.name;
         EXPECT_TRUE(ShowsCursor(CursorAfter(helpBox))) << key.name;
-        ASSERT_TRUE(Press(keys::space, ERead::getch));
+        if (!Press(keys::space, ERead::getch))
+            return;
         // The box's area is blanked in 0x00, black on black, and only the ball is drawn into it.
         ASSERT_TRUE(Shows([](const CVtScreen& screen) {
             testing::AssertionResult frame = ShowsFrame(screen);
@@ -364,7 +369,8 @@ TEST_P(CWineGame, ShowsTheMissedBoxAndCountsTheMissForTheComputer)
     ASSERT_TRUE(Shows([](const CVtScreen& screen) { return ShowsConsoleBox(screen, missedBox); }, 30s));
     EXPECT_TRUE(ShowsCursor(CursorAfter(missedBox)));
     // The computer scored the return at the right side and the miss.
-    ASSERT_TRUE(Press(keys::space, ERead::getch));
+    if (!Press(keys::space, ERead::getch))
+        return;
     ASSERT_TRUE(Shows([](const CVtScreen& screen) { return ShowsConsoleFields(screen, 0, 20); }));
 
     EndWithEsc();
