@@ -32,6 +32,7 @@ function Bursts(writes) {
       last.bytes += write.bytes.length;
       last.writes += 1;
       last.end = write.at;
+      last.parsedAt = write.parsedAt;
     } else {
       bursts.push({ start: write.at, end: write.at, bytes: write.bytes.length, writes: 1, parsedAt: write.parsedAt });
     }
@@ -41,7 +42,11 @@ function Bursts(writes) {
 
 const session = await OpenPage(folder);
 const { page } = session;
-await page.waitForFunction(() => window.paddleWrites.length > 0 && window.paddleWrites[0].parsedAt >= 0);
+// The introduction box is there once the writes have stopped: the game waits for a key.
+await page.waitForFunction(() => {
+  const last = window.paddleWrites.at(-1);
+  return last !== undefined && last.parsedAt >= 0 && performance.now() - last.at > 100;
+});
 await page.keyboard.press("Space");
 await page.waitForFunction((count) => window.paddleWrites.length > count, frames + 1, { timeout: 50 * frames + 30000 });
 await page.keyboard.press("Escape");

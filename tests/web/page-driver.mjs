@@ -4,10 +4,12 @@
 //   press KEY  a key pressed on the browser's keyboard, by Playwright's name (Space, ArrowUp,
 //              F1, Semicolon, Control+C)
 //   click ID   a mouse click on the page's element with that id
-//   screen     "cursor X Y", then a line per row of the terminal, each cell "code:fg:bg" (the
-//              character's code point in hex, its colours as ReadScreen gives them)
+//   cells      a line per row of the terminal, each cell "code:fg:bg": the character's code
+//              point in hex and its colours as ReadScreen gives them
+//   cursor     "X Y", the terminal's cursor
 //   offer      "shown" or "hidden": the page's offer to play again
 //   writes     a line per write into the terminal, its bytes in hex
+//   kept       a line per key whose keydown the page kept from the browser, by its key name
 //   errors     a line per error the page reported
 import { createInterface } from "node:readline";
 import { OpenPage, ReadScreen, Writes } from "./page-session.mjs";
@@ -18,10 +20,13 @@ const { page } = session;
 const commands = {
   press: (key) => page.keyboard.press(key),
   click: (id) => page.click(`#${id}`),
-  async screen() {
-    const { rows, cursor } = await ReadScreen(page);
-    const cells = rows.map((row) => row.map(([code, fg, bg]) => `${code.toString(16)}:${fg}:${bg}`).join(" "));
-    return [`cursor ${cursor[0]} ${cursor[1]}`, ...cells];
+  async cells() {
+    const { rows } = await ReadScreen(page);
+    return rows.map((row) => row.map(([code, fg, bg]) => `${code.toString(16)}:${fg}:${bg}`).join(" "));
+  },
+  async cursor() {
+    const { cursor } = await ReadScreen(page);
+    return [cursor.join(" ")];
   },
   async offer() {
     return [(await page.isVisible("#ended")) ? "shown" : "hidden"];
@@ -29,6 +34,7 @@ const commands = {
   async writes() {
     return (await Writes(page)).map((write) => Buffer.from(write.bytes).toString("hex"));
   },
+  kept: () => page.evaluate(() => window.paddleKeysKept),
   errors: async () => session.errors,
 };
 

@@ -47,12 +47,20 @@ function Serve(folder) {
   return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
 }
 
-// Runs in the page before its own script: wraps the terminal's write as soon as the page
+// Runs in the page before its own script. It wraps the terminal's write as soon as the page
 // exposes it, so that every write is logged with when it was made and when xterm.js had parsed
-// it (performance.now(), from the start of the navigation).
-function LogWrites() {
+// it (performance.now(), from the start of the navigation). It logs the keys whose keydown was
+// kept from the browser (its default prevented), once the event has been dispatched.
+function LogPage() {
   const writes = [];
   window.paddleWrites = writes;
+  window.paddleKeysKept = [];
+  window.addEventListener("keydown", (event) => {
+    setTimeout(() => {
+      if (event.defaultPrevented)
+        window.paddleKeysKept.push(event.key);
+    });
+  }, true);
   let terminal;
   Object.defineProperty(window, "paddleTerminal", {
     configurable: true,
@@ -87,7 +95,7 @@ export async function OpenPage(folder) {
     if (response.status() >= 400)
       errors.push(`HTTP ${response.status()}: ${response.url()}`);
   });
-  await page.addInitScript(LogWrites);
+  await page.addInitScript(LogPage);
   await page.goto(`http://127.0.0.1:${server.address().port}/`);
   await page.waitForFunction(() => window.paddleTerminal !== undefined);
   return {

@@ -23,12 +23,20 @@ EM_ASYNC_JS(void, PageWait, (int milliseconds), { await Module.page.Wait(millise
 EM_JS(int, PageColumns, (), { return Module.page.columns; });
 EM_JS(int, PageRows, (), { return Module.page.rows; });
 
+constexpr char autoWrapOff[] = "\x1b[?7l";  // writing the bottom-right cell must not scroll
+constexpr char autoWrapOn[] = "\x1b[?7h";
+
 }  // namespace
 
 CTerminalIo& ProcessTerminal()
 {
     static CBrowserTerminal* const terminal = new CBrowserTerminal;
     return *terminal;
+}
+
+CBrowserTerminal::CBrowserTerminal()
+{
+    Write(autoWrapOff, sizeof autoWrapOff - 1);
 }
 
 int CBrowserTerminal::Read(unsigned char* bytes, int size, int timeoutMs)
@@ -61,5 +69,6 @@ int CBrowserTerminal::Rows() { return PageRows(); }
 
 void CBrowserTerminal::Restore()
 {
-    PageWrite(exitSequence.data(), exitSequence.size());
+    Write(exitSequence.data(), exitSequence.size());
+    Write(autoWrapOn, sizeof autoWrapOn - 1);
 }

@@ -9,9 +9,12 @@
 // bytes it gives for each key are read as a terminal's, so that the key decoder sees what a
 // terminal sends. A wait yields to the browser (the module is built with Asyncify): the page
 // goes on drawing and taking keys while the game sleeps or waits for a key. The page never
-// loses what it shows, has no signals and no modes to hand back, and is the standard output.
+// loses what it shows, has no signals, and is the standard output. As on a POSIX terminal,
+// auto-wrap is off while the game runs.
 class CBrowserTerminal final : public CTerminalIo {
 public:
+    CBrowserTerminal();
+
     int Read(unsigned char* bytes, int size, int timeoutMs) override;
     void Write(const char* bytes, std::size_t size) override;
     long long Now() override;
