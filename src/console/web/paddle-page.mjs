@@ -57,8 +57,9 @@ const page = {
   },
 };
 
-// A game is a new instance of the module: main runs in it as in a process of its own, and its
-// status is passed to exit, as a C runtime does when main returns.
+// A game is a new instance of the module: main runs in it as in a process of its own (no
+// arguments: argv holds only its closing null pointer), and what it returns is passed to exit,
+// as a C runtime does when main returns.
 async function Play() {
   typed = [];
   running = true;
