@@ -21,6 +21,9 @@ struct CConsoleCall {
 // key read that has to wait.
 using CConsoleFrame = std::vector<CConsoleCall>;
 
+// Frames 1 to this one draw the court and settle; the rest are steady.
+constexpr int settlingFrames = 5;
+
 // Plays the real game in this process on a console that records its calls: Space closes the
 // introduction box, the cheat mode plays `frames` frames without keys, then Esc ends the game.
 // Entry 0 holds the calls that draw the introduction box, entry n those up to the sleep of

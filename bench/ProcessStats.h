@@ -21,5 +21,7 @@ double ThreadCpuUs();
 
 // Order statistics of a sample; each is 0 for an empty one.
 double Median(std::vector<double> values);
+double Mean(const std::vector<double>& values);
 double Percentile(std::vector<double> values, double fraction);
+double Minimum(const std::vector<double>& values);
 double Maximum(const std::vector<double>& values);

@@ -1,7 +1,6 @@
 // The console functions the game calls, for a game played inside the benchmark: each call is
 // recorded and acted on by a screen buffer as the game's own console acts on it, and the keys
-// come from a script instead of a terminal. Linked in place of the console layer's own
-// ConsoleApi.cpp, which the linker then never takes from the library.
+// come from a script instead of a terminal. Programs link it in place of paddle_console_api.
 
 #include "CConsoleRecording.h"
 

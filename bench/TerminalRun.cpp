@@ -2,7 +2,9 @@
 
 #include "ProcessStats.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -59,7 +61,7 @@ double CpuUs(clockid_t clock)
 
 }  // namespace
 
-CTerminalRun RunInTerminal(const std::string& program, int frames, const CVtScreen& intro)
+CTerminalRun RunInTerminal(const std::string& program, int frames, const CVtScreen& intro, double escDelayMs)
 {
     CTerminalRun run;
     std::vector<std::string> environment = GameEnvironment();
@@ -86,12 +88,14 @@ CTerminalRun RunInTerminal(const std::string& program, int frames, const CVtScre
     clockid_t cpuClock{};
     clock_getcpuclockid(child, &cpuClock);
 
-    enum class EPhase { intro, play, ending } phase = EPhase::intro;
+    enum class EPhase { intro, play, pressing, ending } phase = EPhase::intro;
     CVtScreen screen(80, 25);
     std::optional<CTerminalFrame> arriving;
     CWriteCounts counted;
     double cpuCounted = 0;
-    const double deadline = start + 50.0 * frames + slackMs;
+    double escAt = 0;  // pressing: when Esc goes
+    double escSent = 0;
+    const double deadline = start + 50.0 * frames + escDelayMs + slackMs;
     for (;;) {
         const double now = NowMs();
         if (now > deadline) {
@@ -99,8 +103,16 @@ CTerminalRun RunInTerminal(const std::string& program, int frames, const CVtScre
             kill(child, SIGKILL);
             break;
         }
+        if (phase == EPhase::pressing && now >= escAt) {
+            Send(master, "\x1b");
+            escSent = NowMs();
+            phase = EPhase::ending;
+        }
+        int timeoutMs = arriving ? quietMs : static_cast<int>(deadline - now) + 1;
+        if (phase == EPhase::pressing)
+            timeoutMs = std::min(timeoutMs, static_cast<int>(std::ceil(escAt - now)));
         pollfd output{master, POLLIN, 0};
-        const int ready = poll(&output, 1, arriving ? quietMs : static_cast<int>(deadline - now) + 1);
+        const int ready = poll(&output, 1, timeoutMs);
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready > 0) {
@@ -108,8 +120,12 @@ CTerminalRun RunInTerminal(const std::string& program, int frames, const CVtScre
             const ssize_t count = read(master, bytes, sizeof bytes);
             if (count < 0 && errno == EINTR)
                 continue;
-            if (count <= 0)
-                break;  // the game has ended and closed the terminal
+            if (count <= 0) {
+                // The game has ended and closed the terminal.
+                if (phase == EPhase::ending)
+                    run.escToEndMs = NowMs() - escSent;
+                break;
+            }
             const double at = NowMs() - start;
             if (!arriving)
                 arriving = CTerminalFrame{at, {}, 0, 0};
@@ -137,8 +153,8 @@ CTerminalRun RunInTerminal(const std::string& program, int frames, const CVtScre
             Send(master, " ");
             phase = EPhase::play;
         } else if (phase == EPhase::play && static_cast<int>(run.frames.size()) > frames) {
-            Send(master, "\x1b");
-            phase = EPhase::ending;
+            escAt = NowMs() + escDelayMs;
+            phase = EPhase::pressing;
         }
     }
     int status = 0;

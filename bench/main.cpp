@@ -1,6 +1,9 @@
 // What a frame of the game costs on a terminal: the real game in a pseudo-terminal, and the
-// same console calls replayed through the game's console, ncurses and a literal port; then
-// microbenchmarks of the presenter and the key decoder.
+// same console calls replayed through the game's console, ncurses and a literal port; how soon
+// Esc ends the game; then microbenchmarks of the presenter and the key decoder.
+//
+// --check: exit with 1 where the bytes or write() calls per steady frame miss their goals, the
+// figures that do not depend on the machine's speed; times never fail it.
 
 #include "CConsoleRecording.h"
 #include "CFrameEncoder.h"
@@ -19,15 +22,28 @@
 #include <cstring>
 #include <exception>
 #include <optional>
+#include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
 
-// Frames 1 to this one draw the court and settle; the rest are steady.
-constexpr int settlingFrames = 5;
 // Each encoder replays the recording this many times; its CPU time is the median of all.
 constexpr int replayRuns = 5;
+// The goals for a steady frame at 80x25.
+constexpr double mostMedianBytes = 42;
+constexpr double mostMeanBytes = 46;
+constexpr double mostWrites = 1;
+// Esc is pressed this many times, each in a game of its own after the settling frames, at a
+// random moment of the 50 ms frame.
+constexpr int escPresses = 10;
+constexpr double frameMs = 50;
+
+struct COptions {
+    int frames = 200;
+    bool check = false;
+};
 
 struct CEncoding {
     std::string name;
@@ -47,10 +63,14 @@ std::vector<double> Steady(const std::vector<Value>& perFrame, int frames, Take 
     return values;
 }
 
-std::optional<int> ParseFrames(int argc, char** argv)
+std::optional<COptions> ParseOptions(int argc, char** argv)
 {
-    int frames = 200;
+    COptions options;
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--check") == 0) {
+            options.check = true;
+            continue;
+        }
         const char* value = nullptr;
         if (std::strncmp(argv[i], "--frames=", 9) == 0)
             value = argv[i] + 9;
@@ -59,13 +79,15 @@ std::optional<int> ParseFrames(int argc, char** argv)
         char* end = nullptr;
         const long number = value != nullptr ? std::strtol(value, &end, 10) : 0;
         if (value == nullptr || *end != '\0' || number <= settlingFrames || number > 100000) {
-            std::fprintf(stderr, "usage: %s [--frames=N] [Google Benchmark options]\n"
-                                 "  N: frames to play, more than %d (default 200)\n", argv[0], settlingFrames);
+            std::fprintf(stderr, "usage: %s [--frames=N] [--check] [Google Benchmark options]\n"
+                                 "  N: frames to play, more than %d (default 200)\n"
+                                 "  --check: exit with 1 where the bytes or write() calls per frame miss their goals\n",
+                         argv[0], settlingFrames);
             return std::nullopt;
         }
-        frames = static_cast<int>(number);
+        options.frames = static_cast<int>(number);
     }
-    return frames;
+    return options;
 }
 
 void ReplayEncodings(const std::vector<CConsoleFrame>& recording, int frames, std::vector<CEncoding>& encodings)
@@ -103,7 +125,25 @@ CRunFigures Figures(const CTerminalRun& run, int frames)
     return figures;
 }
 
-void ReportRun(const CTerminalRun& run, const CRunFigures& figures, const std::vector<std::string>& replayed, int frames)
+// From Esc to the end of the game, each in a game of its own with Esc at a random moment of the
+// frame. It is timed from outside, from the key written to the terminal closing, so that it
+// holds however the console reads keys.
+std::vector<double> EscLatencies(const CVtScreen& intro)
+{
+    std::mt19937 random(27);  // the same moments in every run, so that runs compare
+    std::uniform_real_distribution<double> moment(0, frameMs);
+    std::vector<double> latencies;
+    for (int press = 0; press < escPresses; ++press) {
+        const CTerminalRun run = RunInTerminal(PADDLE_PROGRAM, settlingFrames + 1, intro, moment(random));
+        if (!run.failure.empty() || run.escToEndMs < 0)
+            throw std::runtime_error(std::string(PADDLE_PROGRAM) + ": " + (run.failure.empty() ? "Esc did not end the game" : run.failure));
+        latencies.push_back(run.escToEndMs);
+    }
+    return latencies;
+}
+
+void ReportRun(const CTerminalRun& run, const CRunFigures& figures, const std::vector<std::string>& replayed, int frames,
+               const std::vector<double>& escLatencies)
 {
     int same = 0;
     int compared = 0;
@@ -114,7 +154,8 @@ void ReportRun(const CTerminalRun& run, const CRunFigures& figures, const std::v
     std::printf("\nThe game (%s) in an 80x25 pseudo-terminal, TERM=xterm-256color, LC_ALL=C.UTF-8:\n"
                 "%d frames, the figures of frames %d to %d\n", PADDLE_PROGRAM, frames, settlingFrames + 1, frames);
     std::printf("  introduction box complete      %.2f ms after the start\n", run.introMs);
-    std::printf("  bytes per frame                median %.0f, max %.0f\n", Median(figures.bytes), Maximum(figures.bytes));
+    std::printf("  bytes per frame                median %.0f, mean %.2f, max %.0f\n", Median(figures.bytes), Mean(figures.bytes),
+                Maximum(figures.bytes));
     std::printf("  write() calls per frame        median %.0f, max %.0f\n", Median(figures.writes), Maximum(figures.writes));
     std::printf("  CPU time per frame             median %.1f us, max %.1f us (the whole loop: keys polled, drawn, "
                 "shown, slept)\n", Median(figures.cpuUs), Maximum(figures.cpuUs));
@@ -124,47 +165,58 @@ void ReportRun(const CTerminalRun& run, const CRunFigures& figures, const std::v
     std::printf("  peak memory (max RSS)          %ld KiB\n", run.maxRssKb);
     std::printf("  exit code                      %d\n", run.exitCode);
     std::printf("  frames the same as replayed    %d of %d, byte for byte\n", same, compared);
+    std::printf("  Esc alone to the game's end    median %.1f ms, %.1f to %.1f ms (%zu presses at random moments of the frame)\n",
+                Median(escLatencies), Minimum(escLatencies), Maximum(escLatencies), escLatencies.size());
 }
 
 void ReportEncodings(const std::vector<CEncoding>& encodings)
 {
     std::printf("\nThe same console calls replayed in this process on a pseudo-terminal, per frame "
                 "(CPU: median of %d runs):\n", replayRuns);
-    std::printf("  %-24s %7s %5s %8s %5s %8s   %s\n", "", "bytes", "max", "write()", "max", "CPU us",
+    std::printf("  %-24s %7s %6s %5s %8s %5s %8s   %s\n", "", "bytes", "mean", "max", "write()", "max", "CPU us",
                 "against the literal port: bytes, write(), CPU");
     const CEncoding& literal = encodings.back();
     for (const CEncoding& encoding : encodings)
-        std::printf("  %-24s %7.0f %5.0f %8.0f %5.0f %8.2f   %.3f, %.3f, %.3f\n", encoding.name.c_str(),
-                    Median(encoding.bytes), Maximum(encoding.bytes), Median(encoding.writes), Maximum(encoding.writes),
-                    Median(encoding.cpuUs), Median(encoding.bytes) / Median(literal.bytes),
+        std::printf("  %-24s %7.0f %6.2f %5.0f %8.0f %5.0f %8.2f   %.3f, %.3f, %.3f\n", encoding.name.c_str(),
+                    Median(encoding.bytes), Mean(encoding.bytes), Maximum(encoding.bytes), Median(encoding.writes),
+                    Maximum(encoding.writes), Median(encoding.cpuUs), Median(encoding.bytes) / Median(literal.bytes),
                     Median(encoding.writes) / Median(literal.writes), Median(encoding.cpuUs) / Median(literal.cpuUs));
 }
 
 const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
 
-void ReportTargets(const CTerminalRun& run, const CRunFigures& figures, const CEncoding& game, const CEncoding* ncurses)
+// The targets, met or missed; true where the goals for bytes and write() calls, which the
+// game's console shows the same on every machine, are met.
+bool ReportTargets(const CTerminalRun& run, const CRunFigures& figures, const CEncoding& game, const CEncoding* ncurses)
 {
-    const double writes = Maximum(figures.writes);
-    const double bytes = Median(figures.bytes);
+    const double writes = Maximum(game.writes);
+    const double median = Median(game.bytes);
+    const double mean = Mean(game.bytes);
     const double period = Median(figures.periodsMs);
+    const bool writesMet = writes <= mostWrites;
+    const bool medianMet = median <= mostMedianBytes;
+    const bool meanMet = mean <= mostMeanBytes;
     std::printf("\nTargets at 80x25:\n");
-    std::printf("  one write() per frame                        %s (max %.0f)\n", Verdict(writes == 1), writes);
-    std::printf("  bytes per frame, median at most 75           %s (%.0f)\n", Verdict(bytes <= 75), bytes);
+    std::printf("  one write() per frame                        %s (max %.0f)\n", Verdict(writesMet), writes);
+    std::printf("  bytes per frame, median at most %.0f           %s (%.0f)\n", mostMedianBytes, Verdict(medianMet), median);
+    std::printf("  bytes per frame, mean at most %.0f             %s (%.2f)\n", mostMeanBytes, Verdict(meanMet), mean);
     if (ncurses != nullptr)
         std::printf("  CPU per frame below ncurses                  %s (%.2f us against %.2f us)\n",
                     Verdict(Median(game.cpuUs) < Median(ncurses->cpuUs)), Median(game.cpuUs), Median(ncurses->cpuUs));
     else
         std::printf("  CPU per frame below ncurses                  not measured: built without ncurses\n");
-    std::printf("  frame period median within 0.3 ms of 50 ms   %s (%.3f ms)\n", Verdict(std::abs(period - 50) <= 0.3), period);
+    std::printf("  frame period median within 0.3 ms of 50 ms   %s (%.3f ms)\n", Verdict(std::abs(period - frameMs) <= 0.3), period);
     std::printf("  introduction box within 5 ms of the start    %s (%.2f ms)\n\n", Verdict(run.introMs <= 5), run.introMs);
+    return writesMet && medianMet && meanMet;
 }
 
-int Run(int frames)
+int Run(const COptions& options)
 {
     // The locale the game is measured in, for the replays too: the consoles draw UTF-8.
     setenv("LC_ALL", "C.UTF-8", 1);
     std::setlocale(LC_ALL, "");
 
+    const int frames = options.frames;
     const std::vector<CConsoleFrame> recording = RecordGame(frames);
     std::vector<std::string> replayed;
     Replay(recording, [&](int fd) { return MakeGameEncoder(fd, &replayed); });
@@ -176,6 +228,7 @@ int Run(int frames)
         std::fprintf(stderr, "%s: %s\n", PADDLE_PROGRAM, run.failure.c_str());
         return 1;
     }
+    const std::vector<double> escLatencies = EscLatencies(intro);
 
     std::vector<CEncoding> encodings;
     encodings.push_back({"the game's console", [](int fd) { return MakeGameEncoder(fd); }, {}, {}, {}});
@@ -186,13 +239,17 @@ int Run(int frames)
     ReplayEncodings(recording, frames, encodings);
 
     const CRunFigures figures = Figures(run, frames);
-    ReportRun(run, figures, replayed, frames);
+    ReportRun(run, figures, replayed, frames, escLatencies);
     ReportEncodings(encodings);
-    ReportTargets(run, figures, encodings.front(), ncursesVersion.empty() ? nullptr : &encodings[1]);
+    const bool goalsMet = ReportTargets(run, figures, encodings.front(), ncursesVersion.empty() ? nullptr : &encodings[1]);
 
     RegisterMicrobenchmarks(recording, settlingFrames + 1, frames);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (options.check && !goalsMet) {
+        std::fprintf(stderr, "paddle_bench --check: the bytes or write() calls per frame miss their goals\n");
+        return 1;
+    }
     return 0;
 }
 
@@ -201,11 +258,11 @@ int Run(int frames)
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    const std::optional<int> frames = ParseFrames(argc, argv);
-    if (!frames)
+    const std::optional<COptions> options = ParseOptions(argc, argv);
+    if (!options)
         return 2;
     try {
-        return Run(*frames);
+        return Run(*options);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s: %s\n", argv[0], error.what());
         return 1;

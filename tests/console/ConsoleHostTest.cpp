@@ -1,4 +1,5 @@
 #include "CVirtualTerminal.h"
+#include "ConsoleChecks.h"
 #include "console/Platform.h"
 #include "console/posix/CConsoleHost.h"
 
@@ -7,6 +8,7 @@
 #include <cstdio>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -16,13 +18,10 @@ protected:
     void Start() { CConsoleHost::Start(terminal); }
     void TearDown() override { CConsoleHost::Stop(); }
 
-    std::string Row(int y, int x = 0, int length = 80)
+    // The console's text from (x, y) on, '.' where nothing was written.
+    static std::string Row(int y, int x, int length)
     {
-        const CScreenBuffer& screen = CConsoleHost::Instance().Screen();
-        std::string text;
-        for (int i = x; i < x + length; ++i)
-            text += screen.At(i, y).written ? static_cast<char>(screen.At(i, y).glyph) : '.';
-        return text;
+        return DrawnScreen(CConsoleHost::Instance().Screen(), true, U'.').Text(x, y, length);
     }
 
     static void MoveTo(int x, int y)
@@ -104,8 +103,9 @@ TEST_F(ConsoleHostTest, LoneEscIsReportedAfterItsTimeout)
     EXPECT_EQ(_getch(), 27);
 }
 
-// A read that has to wait shows the screen first, takes Ctrl+C as a key, and returns the
-// signal keys to their place afterwards.
+// A read that has to wait turns the signal keys off, then shows the screen (a person who presses
+// Ctrl+C as a box appears gets a key), takes Ctrl+C as a key, and returns the signal keys to
+// their place afterwards.
 TEST_F(ConsoleHostTest, GetchWaitsWithTheScreenShownAndSignalKeysOff)
 {
     terminal.Type(250, "\x03");
@@ -113,6 +113,7 @@ TEST_F(ConsoleHostTest, GetchWaitsWithTheScreenShownAndSignalKeysOff)
     MoveTo(10, 10);
     _cprintf("box");
     EXPECT_EQ(_getch(), 3);
+    EXPECT_EQ(terminal.Events(), (std::vector<std::string>{"signal keys off", "write", "signal keys on"}));
     EXPECT_EQ(terminal.Now(), 250);
     ASSERT_EQ(terminal.SignalKeysWhileWaiting().size(), 1u);
     EXPECT_FALSE(terminal.SignalKeysWhileWaiting()[0]);

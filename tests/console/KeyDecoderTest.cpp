@@ -1,9 +1,10 @@
-#include "CTmux.h"
+#include "RequireTools.h"
+#include "Shell.h"
 #include "console/posix/CKeyDecoder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -115,36 +116,23 @@ TEST(KeyDecoderTest, DecodesEachKey)
         EXPECT_EQ(Decode(key.bytes), key.codes) << key.name;
 }
 
-// A key's bytes may come in any pieces, each up to 25 ms after the one before.
-TEST(KeyDecoderTest, JoinsAKeySplitAtAnyOffset)
+// A key's bytes may come in pieces of any size, from one byte at a time to all but the last byte
+// in the first piece, each piece up to 25 ms after the one before.
+TEST(KeyDecoderTest, JoinsAKeyArrivingInPieces)
 {
     for (const CKeyCase& key : keyCases)
-        for (std::size_t split = 1; split < key.bytes.size(); ++split) {
+        for (std::size_t piece = 1; piece < key.bytes.size(); ++piece) {
             CKeyDecoder decoder;
             std::deque<int> codes;
             const auto* bytes = reinterpret_cast<const unsigned char*>(key.bytes.data());
-            decoder.Feed(bytes, static_cast<int>(split), 0, codes);
-            decoder.Expire(25, codes);
-            decoder.Feed(bytes + split, static_cast<int>(key.bytes.size() - split), 25, codes);
-            decoder.Expire(1000, codes);
-            EXPECT_EQ(CCodes(codes.begin(), codes.end()), key.codes) << key.name << " split at " << split;
+            long long now = 0;
+            for (std::size_t at = 0; at < key.bytes.size(); at += piece, now += 25) {
+                decoder.Expire(now, codes);
+                decoder.Feed(bytes + at, static_cast<int>(std::min(piece, key.bytes.size() - at)), now, codes);
+            }
+            decoder.Expire(now + 1000, codes);
+            EXPECT_EQ(CCodes(codes.begin(), codes.end()), key.codes) << key.name << " in pieces of " << piece;
         }
-}
-
-TEST(KeyDecoderTest, JoinsAKeyArrivingByteByByte)
-{
-    for (const CKeyCase& key : keyCases) {
-        CKeyDecoder decoder;
-        std::deque<int> codes;
-        long long now = 0;
-        for (const char byte : key.bytes) {
-            decoder.Expire(now, codes);
-            decoder.Feed(reinterpret_cast<const unsigned char*>(&byte), 1, now, codes);
-            now += 25;
-        }
-        decoder.Expire(now + 1000, codes);
-        EXPECT_EQ(CCodes(codes.begin(), codes.end()), key.codes) << key.name;
-    }
 }
 
 TEST(KeyDecoderTest, KeysInOneReadComeInOrder)
@@ -241,11 +229,8 @@ const char* const terminals[] = {"xterm", "xterm-256color", "screen", "tmux-256c
 // The sequences the terminfo database gives for each terminal, read at test time.
 TEST(KeyDecoderTest, DecodesTheTerminfoKeysOfCommonTerminals)
 {
-    if (std::system("command -v tput >/dev/null 2>&1") != 0) {
-        if (std::getenv("CI") != nullptr)
-            FAIL() << "tput (ncurses-bin) is missing";
-        GTEST_SKIP() << "tput is not installed";
-    }
+    if (!RequireTools({"tput", "infocmp"}))
+        return;
     for (const char* terminal : terminals) {
         ASSERT_FALSE(RunCommand(std::string("infocmp ") + terminal + " >/dev/null 2>&1 && echo ok").empty())
             << "no terminfo entry for " << terminal;

@@ -3,13 +3,15 @@
 #include "CVtScreen.h"
 #include "ConsoleChecks.h"
 #include "PollUntil.h"
+#include "RequireTools.h"
+#include "Shell.h"
 #include "console/posix/CPresenter.h"
-#include "console/posix/Cp437.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fcntl.h>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -55,52 +57,21 @@ public:
     // The first cell where tmux does not show the buffer as drawn; empty when none.
     std::string Difference(const CScreenBuffer& buffer, bool utf8)
     {
-        const auto cells = tmux->Cells();
-        for (int y = 0; y < rows; ++y) {
-            if (y >= static_cast<int>(cells.size()))
-                return "row " + std::to_string(y) + " missing";
-            const auto& row = cells[static_cast<std::size_t>(y)];
-            // tmux forgets the background of erased cells after the last one written on a line.
-            int lastInk = static_cast<int>(row.size()) - 1;
-            while (lastInk >= 0 && row[static_cast<std::size_t>(lastInk)].character == " " &&
-                   row[static_cast<std::size_t>(lastInk)].background == -1)
-                --lastInk;
-            for (int x = 0; x < columns; ++x) {
-                const CTmux::CCell shown = x < static_cast<int>(row.size()) ? row[static_cast<std::size_t>(x)] : CTmux::CCell{" ", -1, -1};
-                if (const std::string problem = CellProblem(buffer.At(x, y), shown, utf8, x > lastInk); !problem.empty()) {
+        const CVtScreen screen = tmux->Screen();
+        std::string first;
+        if (CountDifferences(buffer, screen, utf8, &first, false) > 0)
+            return first;
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < columns; ++x)
+                if (!buffer.At(x, y).written && screen.At(x, y).character != U'~') {
                     std::ostringstream where;
-                    where << "(" << x << ", " << y << "): " << problem;
+                    where << "(" << x << ", " << y << ") was never written but lost its content";
                     return where.str();
                 }
-            }
-        }
         return {};
     }
 
 private:
-    static std::string CellProblem(const CCell& cell, const CTmux::CCell& shown, bool utf8, bool trailing)
-    {
-        if (!cell.written)
-            return shown.character == "~" ? "" : "a cell never written lost its content";
-        const int foreground = AnsiColour(cell.attribute & 0x0F);
-        int background = AnsiColour(cell.attribute >> 4 & 0x0F);
-        std::string glyph = utf8 ? Utf8(Cp437ToUnicode(cell.glyph)) : std::string(1, Cp437ToAscii(cell.glyph));
-        bool blank = glyph == " " || (cell.glyph == 0xDB && foreground == background);
-        if (!utf8 && cell.glyph == 0xDB) {
-            blank = true;
-            background = foreground;
-        }
-        std::ostringstream problem;
-        if (blank) {
-            if (shown.character != " " || (shown.background != background && !(trailing && shown.background == -1)))
-                problem << "shows '" << shown.character << "' on " << shown.background << ", not blank on " << background;
-        } else if (shown.character != glyph || shown.foreground != foreground || shown.background != background) {
-            problem << "shows '" << shown.character << "' " << shown.foreground << "/" << shown.background << ", not '" << glyph
-                    << "' " << foreground << "/" << background;
-        }
-        return problem.str();
-    }
-
     CScratchDirectory directory{"present"};
     std::string fifo;
     std::unique_ptr<CTmux> tmux;
@@ -113,11 +84,8 @@ private:
 // after round upon round of random console calls.
 TEST(PresenterInTmuxTest, TmuxShowsTheBufferAfterRandomCalls)
 {
-    if (!CTmux::Available()) {
-        if (std::getenv("CI") != nullptr)
-            FAIL() << "tmux is missing";
-        GTEST_SKIP() << "tmux is not installed";
-    }
+    if (!RequireTools({"tmux"}))
+        return;
     setenv("LC_ALL", "C.UTF-8", 1);
     for (const bool utf8 : {true, false}) {
         CTmuxScreen tmux;

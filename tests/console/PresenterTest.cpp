@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -148,6 +149,7 @@ TEST(PresenterTest, MovesTheCursorTheShortestWay)
         {"one row up", 21, 9, "\x1b[A\xe2\x96\x88"},
         {"through a gap of known cells", 23, 10, "..\xe2\x96\x88"},
         {"far away", 70, 2, "\x1b[3;71H\xe2\x96\x88"},
+        {"far away in the first row", 70, 0, "\x1b[;71H\xe2\x96\x88"},
     };
     for (const CCase& c : cases) {
         CPresented presented(true, 80, 25);
@@ -155,6 +157,67 @@ TEST(PresenterTest, MovesTheCursorTheShortestWay)
         presented.Write(20, 10, 0x0F, "\xdb");
         presented.Present();
         presented.Write(c.x, c.y, 0x0F, "\xdb");
+        EXPECT_EQ(presented.Present(), c.bytes) << c.name;
+        presented.ExpectShown(c.name);
+    }
+}
+
+// A frame of the game drawn in the fewest bytes, over a black court with a pad of four solid
+// cells at column 5, rows 10 to 13, a ball at (14, 10) and a blue status row, with the status
+// row's colours in force and the cursor at (11, 23).
+TEST(PresenterTest, DrawsAFrameInTheFewestBytes)
+{
+    auto solid = [](CPresented& presented, int x, int y, std::uint16_t attribute) { presented.Write(x, y, attribute, "\xdb"); };
+    struct CCase {
+        const char* name;
+        std::function<void(CPresented&)> change;
+        std::string bytes;
+    } cases[] = {
+        {"the status row first, in the colours in force, then the court",
+         [&](CPresented& presented) {
+             solid(presented, 40, 8, 0x0F);
+             presented.Write(17, 23, 0x1F, "2");
+             presented.buffer.MoveCursor(41, 8);
+         },
+         "\x1b[6C2\x1b[40m\x1b[9;41H\xe2\x96\x88"},
+        {"the cursor parked by a move from the last cell drawn",
+         [&](CPresented& presented) {
+             solid(presented, 40, 8, 0x0F);
+             presented.Write(17, 23, 0x1F, "2");
+             presented.buffer.MoveCursor(70, 9);
+         },
+         "\x1b[6C2\x1b[40m\x1b[9;41H\xe2\x96\x88\n\x1b[29C"},
+        {"a pad moved down its column by LF and BS",
+         [&](CPresented& presented) {
+             solid(presented, 5, 10, 0x00);
+             solid(presented, 5, 11, 0x00);
+             solid(presented, 5, 14, 0x0F);
+             solid(presented, 5, 15, 0x0F);
+             solid(presented, 40, 12, 0x0F);
+         },
+         "\x1b[40m\x1b[11;6H \n\b \n\n\n\b\xe2\x96\x88\n\b\xe2\x96\x88\x1b[13;41H\xe2\x96\x88"},
+        {"two blanks of a row erased by one ECH over the blanks between",
+         [&](CPresented& presented) {
+             solid(presented, 5, 10, 0x00);
+             solid(presented, 14, 10, 0x00);
+             solid(presented, 5, 14, 0x0F);
+         },
+         "\x1b[40m\x1b[11;6H\x1b[10X\x1b[4B\xe2\x96\x88"},
+    };
+    for (const CCase& c : cases) {
+        CPresented presented(true, 80, 25);
+        presented.buffer.SetAttribute(0x0F);
+        presented.buffer.FillGlyph(' ', 80 * 25, 0, 0);
+        presented.buffer.FillAttribute(0x0F, 80 * 25, 0, 0);
+        presented.buffer.FillAttribute(0x1F, 80, 0, 23);
+        presented.Write(10, 23, 0x1F, "score 10");
+        for (int y = 10; y < 14; ++y)
+            solid(presented, 5, y, 0x0F);
+        solid(presented, 14, 10, 0x0F);
+        presented.Present();
+        presented.Write(10, 23, 0x1F, "S");
+        presented.Present();
+        c.change(presented);
         EXPECT_EQ(presented.Present(), c.bytes) << c.name;
         presented.ExpectShown(c.name);
     }

@@ -1,3 +1,4 @@
+#include "ConsoleChecks.h"
 #include "console/posix/CScreenBuffer.h"
 
 #include <gtest/gtest.h>
@@ -6,13 +7,8 @@
 
 namespace {
 
-std::string RowText(const CScreenBuffer& buffer, int y)
-{
-    std::string text;
-    for (int x = 0; x < buffer.Width(); ++x)
-        text += buffer.At(x, y).written ? static_cast<char>(buffer.At(x, y).glyph) : '.';
-    return text;
-}
+// The row's glyphs, '.' where nothing was written.
+std::string RowText(const CScreenBuffer& buffer, int y) { return DrawnScreen(buffer, true, U'.').Row(y); }
 
 void Write(CScreenBuffer& buffer, const std::string& text) { buffer.Write(text.data(), text.size()); }
 
@@ -33,7 +29,7 @@ TEST(ScreenBufferTest, WritesAtTheCursorInTheAttributeInForce)
     ASSERT_TRUE(buffer.MoveCursor(3, 1));
     buffer.SetAttribute(0x1F);
     Write(buffer, "ab\xdb");
-    EXPECT_EQ(RowText(buffer, 1), "...ab\xdb....");
+    EXPECT_EQ(RowText(buffer, 1), "...ab\u2588....");
     EXPECT_EQ(buffer.At(5, 1), (CCell{0xDB, true, 0x1F}));
     EXPECT_EQ(buffer.CursorX(), 6);
     EXPECT_EQ(buffer.CursorY(), 1);

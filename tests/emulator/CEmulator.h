@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CRecordedRun.h"
+#include "CVtScreen.h"
 #include "PollUntil.h"
-#include "ShownScreen.h"
 
 #include <chrono>
 #include <functional>
@@ -27,15 +27,15 @@ public:
     // "ctrl+Up", "alt+Up", "ctrl+c".
     virtual void Key(const std::string& key) = 0;
     // The screen as the emulator shows it now.
-    virtual CShownScreen Screen() = 0;
+    virtual CVtScreen Screen() = 0;
     virtual const CRecordedRun& Run() const = 0;
 
     // Reads the screen until the condition holds or the timeout passes; returns the last
     // screen read, for the test to judge.
-    CShownScreen WaitFor(const std::function<bool(const CShownScreen&)>& condition,
-                         std::chrono::milliseconds timeout = std::chrono::seconds(10))
+    CVtScreen WaitFor(const std::function<bool(const CVtScreen&)>& condition,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(10))
     {
-        CShownScreen screen;
+        CVtScreen screen(0, 0);
         PollUntil([&] {
             screen = Screen();
             return condition(screen);

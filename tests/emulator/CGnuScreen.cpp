@@ -1,6 +1,8 @@
 #include "CGnuScreen.h"
 
-#include <cstdlib>
+#include "Shell.h"
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -26,11 +28,6 @@ std::string TmuxKey(const std::string& key)
 }
 
 }  // namespace
-
-bool CGnuScreen::Available()
-{
-    return CTmux::Available() && std::system("command -v screen >/dev/null 2>&1") == 0;
-}
 
 CGnuScreen::CGnuScreen(const std::vector<std::string>& command) : tmux(CommandLine(command))
 {
@@ -70,24 +67,14 @@ std::string CGnuScreen::Control(const std::string& screenCommand) const
 
 void CGnuScreen::Key(const std::string& key) { tmux.SendKeys({TmuxKey(key)}); }
 
-CShownScreen CGnuScreen::Screen()
-{
-    CShownScreen screen;
-    for (const auto& row : tmux.Cells()) {
-        screen.emplace_back();
-        for (const CTmux::CCell& cell : row)
-            screen.back().push_back(CShownCell{cell.character, cell.foreground, cell.background});
-    }
-    return screen;
-}
+CVtScreen CGnuScreen::Screen() { return tmux.Screen(); }
 
-std::vector<std::string> CGnuScreen::Hardcopy()
+CVtScreen CGnuScreen::Hardcopy()
 {
     const std::string file = run.Directory() + "/hardcopy";
     Control("hardcopy " + ShellQuote(file));
-    std::vector<std::string> rows;
     if (!PollUntil([&] { return std::filesystem::exists(file); }, std::chrono::seconds(5)))
-        return rows;
+        return CVtScreen(0, 0);
     // screen writes the file in place: read it once its last row is there.
     std::string text;
     PollUntil([&] {
@@ -95,11 +82,5 @@ std::vector<std::string> CGnuScreen::Hardcopy()
         return std::count(text.begin(), text.end(), '\n') >= 24;
     }, std::chrono::seconds(5));
     std::filesystem::remove(file);
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const std::size_t end = std::min(text.find('\n', start), text.size());
-        rows.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return rows;
+    return CVtScreen::FromHardcopy(text, 80, 25);
 }

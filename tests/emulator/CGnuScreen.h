@@ -12,20 +12,17 @@
 // screen shows there, and its text also from screen itself (hardcopy).
 class CGnuScreen final : public CEmulator {
 public:
-    // False where screen or tmux is not installed.
-    static bool Available();
-
     explicit CGnuScreen(const std::vector<std::string>& command);
     ~CGnuScreen() override;
     CGnuScreen(const CGnuScreen&) = delete;
     CGnuScreen& operator=(const CGnuScreen&) = delete;
 
     void Key(const std::string& key) override;
-    CShownScreen Screen() override;
+    CVtScreen Screen() override;
     const CRecordedRun& Run() const override { return run; }
-    // The window's text as screen writes it with `hardcopy`, a string per row. screen keeps
+    // The window as screen writes it with `hardcopy`: its text without colours. screen keeps
     // only the low byte of a character there: U+2554 comes out as 'T'.
-    std::vector<std::string> Hardcopy();
+    CVtScreen Hardcopy();
 
 private:
     std::string CommandLine(const std::vector<std::string>& command) const;

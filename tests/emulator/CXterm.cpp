@@ -1,7 +1,6 @@
 #include "CXterm.h"
 
-#include "CTmux.h"
-#include "CVtScreen.h"
+#include "Shell.h"
 
 #include <cerrno>
 #include <csignal>
@@ -67,51 +66,7 @@ void Stop(pid_t pid, int signal)
     }
 }
 
-// Decodes xterm's print of the screen with attributes: a line per row ending in CR LF, "ESC # 5"
-// before a written row, and every styled cell preceded by its own full SGR; a cell without an
-// SGR right before it is plain, whatever came before.
-CShownScreen ParsePrint(const std::string& print)
-{
-    CShownScreen screen(1);
-    int foreground = -1;
-    int background = -1;
-    bool styled = false;
-    for (std::size_t i = 0; i < print.size();) {
-        const auto byte = static_cast<unsigned char>(print[i]);
-        if (byte == 0x1B && print.compare(i, 3, "\x1b#5") == 0) {
-            i += 3;
-        } else if (byte == 0x1B && i + 1 < print.size() && print[i + 1] == '[') {
-            const std::size_t end = print.find('m', i + 2);
-            if (end == std::string::npos)
-                break;
-            ApplySgrColours(print.substr(i + 2, end - i - 2), foreground, background);
-            styled = true;
-            i = end + 1;
-        } else if (byte == '\r') {
-            ++i;
-        } else if (byte == '\n') {
-            screen.emplace_back();
-            ++i;
-        } else {
-            const std::size_t length = Utf8Length(byte);
-            // A plain blank may be one that was only erased, whose colours xterm does not print.
-            screen.back().push_back(CShownCell{print.substr(i, length), foreground, background, styled});
-            foreground = background = -1;
-            styled = false;
-            i += length;
-        }
-    }
-    while (!screen.empty() && screen.back().empty())
-        screen.pop_back();
-    return screen;
-}
-
 }  // namespace
-
-bool CXterm::Available()
-{
-    return std::system("for tool in Xvfb xterm xdotool; do command -v $tool || exit 1; done >/dev/null 2>&1") == 0;
-}
 
 CXterm::CXterm(const std::vector<std::string>& command)
 {
@@ -210,13 +165,13 @@ std::string CXterm::Xdotool(const std::string& arguments) const
 
 void CXterm::Key(const std::string& key) { Xdotool("key " + ShellQuote(key)); }
 
-CShownScreen CXterm::Screen()
+CVtScreen CXterm::Screen()
 {
     const std::string print = run.Directory() + "/print.ansi";
     Key("Pause");
     if (!PollUntil([&] { return std::filesystem::exists(print); }, std::chrono::seconds(5)))
-        return {};
-    CShownScreen screen = ParsePrint(run.Read("print.ansi"));
+        return CVtScreen(0, 0);
+    const CVtScreen screen = CVtScreen::FromXtermPrint(run.Read("print.ansi"), 80, 25);
     std::filesystem::remove(print);
     return screen;
 }

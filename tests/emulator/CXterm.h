@@ -12,16 +12,13 @@
 // with its colours. Everything started ends with the object.
 class CXterm final : public CEmulator {
 public:
-    // False where Xvfb, xterm or xdotool is not installed.
-    static bool Available();
-
     explicit CXterm(const std::vector<std::string>& command);
     ~CXterm() override;
     CXterm(const CXterm&) = delete;
     CXterm& operator=(const CXterm&) = delete;
 
     void Key(const std::string& key) override;
-    CShownScreen Screen() override;
+    CVtScreen Screen() override;
     const CRecordedRun& Run() const override { return run; }
 
 private:

@@ -4,35 +4,23 @@
 // from them and what it shows is read back from the emulator.
 #include "CGnuScreen.h"
 #include "CXterm.h"
+#include "GameScreen.h"
+#include "RequireTools.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <sstream>
 
 namespace {
 
-// The faults found on a screen, a line each, the first twenty of them.
-std::string Lines(const std::vector<std::string>& faults)
-{
-    constexpr std::size_t shown = 20;
-    std::string lines;
-    for (std::size_t i = 0; i < faults.size() && i < shown; ++i)
-        lines += faults[i] + "\n";
-    if (faults.size() > shown)
-        lines += "and " + std::to_string(faults.size() - shown) + " more\n";
-    return lines;
-}
-
 bool CheatShows(const CStatus& status, const std::string& text) { return status.cheat.compare(0, text.size(), text) == 0; }
 
 struct CTerminalKind {
     std::string name;
-    bool (*available)();
+    std::vector<std::string> tools;  // the programs it runs on
     std::unique_ptr<CEmulator> (*start)(const std::vector<std::string>& command);
     bool applicationMode;
     std::size_t index;  // its place in this table
@@ -49,33 +37,19 @@ std::unique_ptr<CEmulator> Start(const std::vector<std::string>& command)
     return std::make_unique<TEmulator>(command);
 }
 
+const std::vector<std::string> xtermTools{"Xvfb", "xterm", "xdotool"};
+const std::vector<std::string> screenTools{"screen", "tmux"};
+
 const CTerminalKind terminalKinds[] = {
-    {"XtermNormalMode", CXterm::Available, Start<CXterm>, false, 0, true},
-    {"XtermApplicationMode", CXterm::Available, Start<CXterm>, true, 1, true},
-    {"ScreenNormalMode", CGnuScreen::Available, Start<CGnuScreen>, false, 2, false},
-    {"ScreenApplicationMode", CGnuScreen::Available, Start<CGnuScreen>, true, 3, false},
+    {"XtermNormalMode", xtermTools, Start<CXterm>, false, 0, true},
+    {"XtermApplicationMode", xtermTools, Start<CXterm>, true, 1, true},
+    {"ScreenNormalMode", screenTools, Start<CGnuScreen>, false, 2, false},
+    {"ScreenApplicationMode", screenTools, Start<CGnuScreen>, true, 3, false},
 };
-
-// In CI every emulator must be there: a test that cannot run there fails instead of skipping.
-bool InCi()
-{
-    const char* ci = std::getenv("CI");
-    return ci != nullptr && std::strcmp(ci, "true") == 0;
-}
-
-// For a fixture's SetUp: the test body runs only where the emulator is there.
-void RequireEmulator(bool available, const std::string& name)
-{
-    if (available)
-        return;
-    if (InCi())
-        FAIL() << name << ": the emulator or a tool to drive it is not installed";
-    GTEST_SKIP() << name << ": the emulator or a tool to drive it is not installed";
-}
 
 class EmulatorTest : public testing::TestWithParam<CTerminalKind> {
 protected:
-    void SetUp() override { RequireEmulator(GetParam().available(), GetParam().name); }
+    void SetUp() override { RequireTools(GetParam().tools); }
 
     void Start(std::vector<std::string> command)
     {
@@ -88,19 +62,17 @@ protected:
     void StartGame()
     {
         Start({paddleBinary});
-        CShownScreen screen = emulator->WaitFor([](const CShownScreen& shown) { return BoxFaults(shown, introBox).empty(); });
-        ASSERT_TRUE(BoxFaults(screen, introBox).empty()) << Lines(BoxFaults(screen, introBox)) << Picture(screen);
+        CVtScreen screen = emulator->WaitFor([](const CVtScreen& shown) { return ShowsBox(shown, introBox); });
+        ASSERT_TRUE(ShowsBox(screen, introBox));
         emulator->Key("space");
-        screen = emulator->WaitFor(CourtShown);
-        ASSERT_TRUE(CourtShown(screen)) << Lines(CourtFaults(screen)) << Picture(screen);
+        screen = emulator->WaitFor(ShowsFrame);
+        ASSERT_TRUE(ShowsFrame(screen));
     }
 
-    static bool CourtShown(const CShownScreen& screen) { return CourtFaults(screen).empty() && !BoxShown(screen, introBox); }
-
     // Waits for the status bar to hold, and the court to be whole.
-    CShownScreen WaitForStatus(const std::function<bool(const CStatus&)>& condition)
+    CVtScreen WaitForStatus(const std::function<bool(const CStatus&)>& condition)
     {
-        return emulator->WaitFor([&](const CShownScreen& shown) { return condition(ReadStatus(shown)) && CourtFaults(shown).empty(); });
+        return emulator->WaitFor([&](const CVtScreen& shown) { return condition(ReadStatus(shown)) && ShowsFrame(shown); });
     }
 
     int PadY() { return ReadStatus(emulator->Screen()).padY; }
@@ -113,10 +85,10 @@ protected:
             return;
         for (const std::string& key : keys)
             emulator->Key(key);
-        const CShownScreen screen = WaitForStatus([padY](const CStatus& status) { return status.padY == padY; });
-        EXPECT_EQ(ReadStatus(screen).padY, padY) << "after " << testing::PrintToString(keys) << "\n" << Picture(screen);
-        ASSERT_TRUE(CourtFaults(screen).empty()) << Lines(CourtFaults(screen)) << Picture(screen);
-        ASSERT_FALSE(BoxShown(screen, {"You missed", {}})) << "the ball was missed before the keys were done\n" << Picture(screen);
+        const CVtScreen screen = WaitForStatus([padY](const CStatus& status) { return status.padY == padY; });
+        EXPECT_EQ(ReadStatus(screen).padY, padY) << "after " << testing::PrintToString(keys) << "\n" << screen.Picture();
+        ASSERT_NE(ShownBox(screen), &missedBox) << "the ball was missed before the keys were done\n" << screen.Picture();
+        ASSERT_TRUE(ShowsFrame(screen));
     }
 
     void ExpectEndedWith(int status)
@@ -236,18 +208,17 @@ TEST_P(EmulatorTest, KeysGiveTheirConsoleCodes)
 TEST_P(EmulatorTest, ShowsBoxAndCourtAndEndsOnEsc)
 {
     ASSERT_NO_FATAL_FAILURE(StartGame());
-    CShownScreen screen = emulator->Screen();
-    EXPECT_TRUE(CheatShows(ReadStatus(screen), "cheat on  ")) << Picture(screen);
+    CVtScreen screen = emulator->Screen();
+    EXPECT_TRUE(CheatShows(ReadStatus(screen), "cheat on  ")) << screen.Picture();
     EXPECT_EQ(ReadStatus(screen).padX, 5);
     emulator->Key("Escape");
     ExpectEndedWith(0);
     if (!GetParam().keepsLastScreen)
         return;
     screen = emulator->Screen();
-    EXPECT_TRUE(CourtFaults(screen).empty()) << Lines(CourtFaults(screen)) << Picture(screen);
+    EXPECT_TRUE(ShowsFrame(screen));
     for (const int column : {5, 75})
-        for (int y = 0; y < 25; ++y)
-            EXPECT_EQ(At(screen, column, y).character, " ") << "a pad left at (" << column << "," << y << ")";
+        EXPECT_EQ(SolidRows(screen, column), std::vector<int>{}) << "a pad left in column " << column;
 }
 
 // With the cheat mode off the arrows move the pad by three rows, within rows 0 to 18, and Shift
@@ -257,8 +228,8 @@ TEST_P(EmulatorTest, ArrowsMoveThePad)
 {
     ASSERT_NO_FATAL_FAILURE(StartGame());
     emulator->Key("Tab");
-    const CShownScreen screen = WaitForStatus([](const CStatus& status) { return CheatShows(status, "cheat off  "); });
-    ASSERT_TRUE(CheatShows(ReadStatus(screen), "cheat off  ")) << Picture(screen);
+    const CVtScreen screen = WaitForStatus([](const CStatus& status) { return CheatShows(status, "cheat off  "); });
+    ASSERT_TRUE(CheatShows(ReadStatus(screen), "cheat off  ")) << screen.Picture();
     int padY = PadY();
     for (int press = 0; press < 6; ++press) {
         padY = std::max(padY - 3, 0);
@@ -275,8 +246,8 @@ TEST_P(EmulatorTest, ModifiedArrowsDoNotMoveThePad)
 {
     ASSERT_NO_FATAL_FAILURE(StartGame());
     emulator->Key("Tab");
-    const CShownScreen screen = WaitForStatus([](const CStatus& status) { return CheatShows(status, "cheat off  "); });
-    ASSERT_TRUE(CheatShows(ReadStatus(screen), "cheat off  ")) << Picture(screen);
+    const CVtScreen screen = WaitForStatus([](const CStatus& status) { return CheatShows(status, "cheat off  "); });
+    ASSERT_TRUE(CheatShows(ReadStatus(screen), "cheat off  ")) << screen.Picture();
     const int padY = PadY();
     // Away from the edges, so that every move shows.
     const int start = padY < 6 ? padY + 6 : padY > 12 ? padY - 6 : padY;
@@ -295,17 +266,16 @@ TEST_P(EmulatorTest, HelpBoxAndCheatField)
     ASSERT_NO_FATAL_FAILURE(StartGame());
     for (const char* closingKey : {"space", "ctrl+c"}) {
         emulator->Key("F1");
-        CShownScreen screen = emulator->WaitFor([](const CShownScreen& shown) { return BoxFaults(shown, helpBox).empty(); });
-        ASSERT_TRUE(BoxFaults(screen, helpBox).empty()) << Lines(BoxFaults(screen, helpBox)) << Picture(screen);
+        CVtScreen screen = emulator->WaitFor([](const CVtScreen& shown) { return ShowsBox(shown, helpBox); });
+        ASSERT_TRUE(ShowsBox(screen, helpBox));
         emulator->Key(closingKey);
-        screen = emulator->WaitFor(CourtShown);
-        ASSERT_TRUE(CourtShown(screen)) << "after " << closingKey << "\n" << Picture(screen);
+        screen = emulator->WaitFor(ShowsFrame);
+        ASSERT_TRUE(ShowsFrame(screen)) << "after " << closingKey;
     }
-    CShownScreen screen;
     for (const char* cheat : {"cheat off  ", "cheat on  "}) {
         emulator->Key("Tab");
-        screen = WaitForStatus([cheat](const CStatus& status) { return CheatShows(status, cheat); });
-        EXPECT_TRUE(CheatShows(ReadStatus(screen), cheat)) << Picture(screen);
+        const CVtScreen screen = WaitForStatus([cheat](const CStatus& status) { return CheatShows(status, cheat); });
+        EXPECT_TRUE(CheatShows(ReadStatus(screen), cheat)) << screen.Picture();
     }
     emulator->Key("Escape");
     ExpectEndedWith(0);
@@ -321,44 +291,20 @@ TEST_P(EmulatorTest, CtrlCDuringPlayEndsTheGame)
 
 namespace {
 
-// A row as screen's hardcopy writes it: each character's low byte, no trailing blanks.
-std::string AsHardcopy(const std::vector<CShownCell>& row)
+// Whether the hardcopy holds what the screen shows: each character's low byte.
+testing::AssertionResult SameText(const CVtScreen& hardcopy, const CVtScreen& shown)
 {
-    std::string text;
-    for (const CShownCell& cell : row) {
-        const auto lead = static_cast<unsigned char>(cell.character[0]);
-        if (lead < 0x80) {
-            text += cell.character;
-            continue;
-        }
-        char32_t character = lead & (lead >= 0xF0 ? 0x07 : lead >= 0xE0 ? 0x0F : 0x1F);
-        for (std::size_t i = 1; i < cell.character.size(); ++i)
-            character = character << 6 | (static_cast<unsigned char>(cell.character[i]) & 0x3F);
-        text += static_cast<char>(character & 0xFF);
-    }
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-}
-
-std::vector<std::string> AsHardcopy(const CShownScreen& screen)
-{
-    std::vector<std::string> rows;
-    for (const auto& row : screen)
-        rows.push_back(AsHardcopy(row));
-    return rows;
-}
-
-std::vector<std::string> Trimmed(std::vector<std::string> rows)
-{
-    for (std::string& row : rows)
-        row.erase(row.find_last_not_of(' ') + 1);
-    while (!rows.empty() && rows.back().empty())
-        rows.pop_back();
-    return rows;
+    for (int y = 0; y < shown.Rows(); ++y)
+        for (int x = 0; x < shown.Columns(); ++x)
+            if (hardcopy.At(x, y).character != (shown.At(x, y).character & 0xFF))
+                return testing::AssertionFailure() << "(" << x << ", " << y << ") differs\nthe hardcopy:\n"
+                                                   << hardcopy.Picture() << "the screen:\n" << shown.Picture();
+    return testing::AssertionSuccess();
 }
 
 class ScreenHardcopyTest : public testing::Test {
 protected:
-    void SetUp() override { RequireEmulator(CGnuScreen::Available(), "Screen"); }
+    void SetUp() override { RequireTools(screenTools); }
 };
 
 }  // namespace
@@ -368,17 +314,19 @@ protected:
 TEST_F(ScreenHardcopyTest, HoldsWhatScreenShows)
 {
     CGnuScreen screen({paddleBinary});
-    CShownScreen shown = screen.WaitFor([](const CShownScreen& shown) { return BoxFaults(shown, introBox).empty(); });
-    ASSERT_TRUE(BoxFaults(shown, introBox).empty()) << Picture(shown);
-    EXPECT_EQ(Trimmed(screen.Hardcopy()), Trimmed(AsHardcopy(shown)));
+    CVtScreen shown = screen.WaitFor([](const CVtScreen& now) { return ShowsBox(now, introBox); });
+    ASSERT_TRUE(ShowsBox(shown, introBox));
+    EXPECT_TRUE(SameText(screen.Hardcopy(), shown));
     screen.Key("space");
     screen.Key("Escape");
     ASSERT_EQ(screen.Run().ExitStatus(), 0);
     shown = screen.Screen();
-    const std::vector<std::string> hardcopy = screen.Hardcopy();
-    EXPECT_EQ(Trimmed(hardcopy), Trimmed(AsHardcopy(shown)));
+    const CVtScreen hardcopy = screen.Hardcopy();
+    EXPECT_TRUE(SameText(hardcopy, shown));
     // screen's note on the ended command below the game's last row scrolled the window by one.
-    EXPECT_TRUE(std::any_of(hardcopy.begin(), hardcopy.end(), [](const std::string& row) {
-        return row.find("pad   X=5,Y=") != std::string::npos && row.find("Computers Score:  ") != std::string::npos;
-    })) << Picture(shown);
+    bool statusBar = false;
+    for (int y = 0; y < hardcopy.Rows(); ++y)
+        statusBar = statusBar || (hardcopy.Row(y).find("pad   X=5,Y=") != std::string::npos &&
+                                  hardcopy.Row(y).find("Computers Score:  ") != std::string::npos);
+    EXPECT_TRUE(statusBar) << hardcopy.Picture();
 }

@@ -12,13 +12,12 @@ namespace {
 
 struct CSegment {
     int x;
-    std::u32string text;
+    std::string text;  // UTF-8
     int foreground;
     int background;
 };
 
-std::u32string Solid(std::size_t count) { return std::u32string(count, U'\u2588'); }
-std::u32string Spaces(std::size_t count) { return std::u32string(count, U' '); }
+std::string Spaces(int count) { return std::string(static_cast<std::size_t>(count), ' '); }
 
 // The whole row, segment after segment from column 0 to the last.
 void ExpectRow(const CVtScreen& screen, int y, const std::vector<CSegment>& segments)
@@ -26,8 +25,8 @@ void ExpectRow(const CVtScreen& screen, int y, const std::vector<CSegment>& segm
     int x = 0;
     for (const CSegment& segment : segments) {
         ASSERT_EQ(segment.x, x) << "the segments leave a gap in row " << y;
-        ExpectText(screen, segment.x, y, segment.text, segment.foreground, segment.background);
-        x += static_cast<int>(segment.text.size());
+        EXPECT_TRUE(ShowsText(screen, segment.x, y, segment.text, segment.foreground, segment.background)) << "row " << y;
+        x += static_cast<int>(Utf32(segment.text).size());
     }
     EXPECT_EQ(x, screen.Columns()) << "the segments do not reach the end of row " << y;
 }
@@ -42,14 +41,14 @@ const std::vector<CSegment> topWall = {
 const std::vector<CSegment> statusRow22BeforeFrames = {
     {0, Spaces(6), ansi::black, ansi::black},
     {6, Solid(56), ansi::blue, ansi::black},
-    {62, U"<F1> Help", ansi::brightWhite, ansi::blue},
+    {62, "<F1> Help", ansi::brightWhite, ansi::blue},
     {71, Solid(4), ansi::blue, ansi::black},
     {75, Spaces(5), ansi::black, ansi::black},
 };
 const std::vector<CSegment> statusRow23BeforeFrames = {
     {0, Spaces(6), ansi::black, ansi::black},
     {6, Solid(56), ansi::blue, ansi::black},
-    {62, U"cheat on  ", ansi::brightWhite, ansi::red},
+    {62, "cheat on  ", ansi::brightWhite, ansi::red},
     {72, Solid(3), ansi::blue, ansi::black},
     {75, Spaces(5), ansi::black, ansi::black},
 };
@@ -57,9 +56,7 @@ const std::vector<CSegment> statusRow23BeforeFrames = {
 TEST(CourtTest, DrawnOnceThenAFrameEvery50Ms)
 {
     CVirtualTerminal terminal;
-    terminal.Type(0, " ");
-    terminal.Type(FrameStart(3), "\x1b");
-    EXPECT_TRUE(PlayChecked(terminal));
+    EXPECT_TRUE(PlayChecked(terminal, {{0, " "}, {FrameStart(3), "\x1b"}}));
 
     // The Esc typed by frame 3 is read by frame 4, which runs to its end.
     ASSERT_EQ(terminal.Frames().size(), 4u);
@@ -77,22 +74,22 @@ TEST(CourtTest, DrawnOnceThenAFrameEvery50Ms)
     ExpectRow(second, 22, {
         {0, Spaces(6), ansi::black, ansi::black},
         {6, Solid(1), ansi::blue, ansi::black},
-        {7, U"ball  X=16,Y=6 ", ansi::brightWhite, ansi::blue},
+        {7, "ball  X=16,Y=6 ", ansi::brightWhite, ansi::blue},
         {22, Solid(10), ansi::blue, ansi::black},
-        {32, U"Your Score:       0 ", ansi::brightWhite, ansi::blue},
+        {32, "Your Score:       0 ", ansi::brightWhite, ansi::blue},
         {52, Solid(10), ansi::blue, ansi::black},
-        {62, U"<F1> Help", ansi::brightWhite, ansi::blue},
+        {62, "<F1> Help", ansi::brightWhite, ansi::blue},
         {71, Solid(4), ansi::blue, ansi::black},
         {75, Spaces(5), ansi::black, ansi::black},
     });
     ExpectRow(second, 23, {
         {0, Spaces(6), ansi::black, ansi::black},
         {6, Solid(1), ansi::blue, ansi::black},
-        {7, U"pad   X=5,Y=6 ", ansi::brightWhite, ansi::blue},
+        {7, "pad   X=5,Y=6 ", ansi::brightWhite, ansi::blue},
         {21, Solid(11), ansi::blue, ansi::black},
-        {32, U"Computers Score:  0 ", ansi::brightWhite, ansi::red},
+        {32, "Computers Score:  0 ", ansi::brightWhite, ansi::red},
         {52, Solid(10), ansi::blue, ansi::black},
-        {62, U"cheat on  ", ansi::brightWhite, ansi::red},
+        {62, "cheat on  ", ansi::brightWhite, ansi::red},
         {72, Solid(3), ansi::blue, ansi::black},
         {75, Spaces(5), ansi::black, ansi::black},
     });
@@ -101,10 +98,10 @@ TEST(CourtTest, DrawnOnceThenAFrameEvery50Ms)
     // The end: the last frame's status fields stay, the ball and the pads are erased.
     const CVtScreen& last = terminal.Screen();
     ExpectRow(last, 0, topWall);
-    ExpectText(last, 7, 22, U"ball  X=19,Y=9 ", ansi::brightWhite, ansi::blue);
-    ExpectText(last, 7, 23, U"pad   X=5,Y=9 ", ansi::brightWhite, ansi::blue);
-    ExpectBlank(last, 0, 1, 79, 21);
-    ExpectBlank(last, 0, 24, 79, 24);
+    EXPECT_TRUE(ShowsText(last, 7, 22, "ball  X=19,Y=9 ", ansi::brightWhite, ansi::blue));
+    EXPECT_TRUE(ShowsText(last, 7, 23, "pad   X=5,Y=9 ", ansi::brightWhite, ansi::blue));
+    EXPECT_TRUE(ShowsBlank(last, 0, 1, 79, 21));
+    EXPECT_TRUE(ShowsBlank(last, 0, 24, 79, 24));
 }
 
 // The status fields are written over the old ones without blanking them: a shorter text leaves
@@ -113,23 +110,20 @@ TEST(CourtTest, DrawnOnceThenAFrameEvery50Ms)
 TEST(CourtTest, ShorterStatusTextLeavesTheEndOfTheLongerOne)
 {
     CVirtualTerminal terminal;
-    terminal.Type(0, " ");
-    terminal.Type(FrameStart(36), "\x1b");
-    EXPECT_TRUE(PlayChecked(terminal));
+    EXPECT_TRUE(PlayChecked(terminal, {{0, " "}, {FrameStart(36), "\x1b"}}));
     ASSERT_EQ(terminal.Frames().size(), 37u);
 
-    ExpectText(ShownIn(terminal, 5), 7, 22, U"ball  X=19,Y=9 ", ansi::brightWhite, ansi::blue);
-    ExpectText(ShownIn(terminal, 5), 22, 22, Solid(10), ansi::blue, ansi::black);
-    ExpectText(ShownIn(terminal, 6), 7, 22, U"ball  X=20,Y=10 ", ansi::brightWhite, ansi::blue);
-    ExpectText(ShownIn(terminal, 37), 7, 22, U"ball  X=51,Y=1  ", ansi::brightWhite, ansi::blue);
-    ExpectText(ShownIn(terminal, 37), 23, 22, Solid(9), ansi::blue, ansi::black);
+    EXPECT_TRUE(ShowsText(ShownIn(terminal, 5), 7, 22, "ball  X=19,Y=9 ", ansi::brightWhite, ansi::blue));
+    EXPECT_TRUE(ShowsText(ShownIn(terminal, 5), 22, 22, Solid(10), ansi::blue, ansi::black));
+    EXPECT_TRUE(ShowsText(ShownIn(terminal, 6), 7, 22, "ball  X=20,Y=10 ", ansi::brightWhite, ansi::blue));
+    EXPECT_TRUE(ShowsText(ShownIn(terminal, 37), 7, 22, "ball  X=51,Y=1  ", ansi::brightWhite, ansi::blue));
+    EXPECT_TRUE(ShowsText(ShownIn(terminal, 37), 23, 22, Solid(9), ansi::blue, ansi::black));
 }
 
 TEST(CourtTest, EscClosingTheIntroductionDrawsTheCourtAndRunsNoFrame)
 {
     CVirtualTerminal terminal;
-    terminal.Type(0, "\x1b");
-    EXPECT_TRUE(PlayChecked(terminal));
+    EXPECT_TRUE(PlayChecked(terminal, {{0, "\x1b"}}));
 
     EXPECT_TRUE(terminal.Frames().empty());
     const CVtScreen& screen = terminal.Screen();
@@ -137,8 +131,8 @@ TEST(CourtTest, EscClosingTheIntroductionDrawsTheCourtAndRunsNoFrame)
     ExpectRow(screen, 22, statusRow22BeforeFrames);
     ExpectRow(screen, 23, statusRow23BeforeFrames);
     // The screen was cleared whole: nothing of what it showed before the game is left.
-    ExpectBlank(screen, 0, 1, 79, 21);
-    ExpectBlank(screen, 0, 24, 79, 24);
+    EXPECT_TRUE(ShowsBlank(screen, 0, 1, 79, 21));
+    EXPECT_TRUE(ShowsBlank(screen, 0, 24, 79, 24));
 }
 
 }  // namespace

@@ -41,11 +41,6 @@ const char* const cheatOnAtStart = "cheat on  \u2588";
 const char* const cheatOff = "cheat off  ";
 const char* const cheatOnAgain = "cheat on   ";
 
-struct CKeyAt {
-    long long at;
-    std::string bytes;
-};
-
 // What frame n draws during its sleep and what the status bar says after it.
 struct CFrameState {
     int frame;
@@ -78,14 +73,12 @@ TEST_P(GameTest, PlaysFrameByFrame)
 {
     const CScenario& scenario = GetParam();
     CVirtualTerminal terminal;
-    for (const CKeyAt& key : scenario.keys)
-        terminal.Type(key.at, key.bytes);
     if (scenario.inputEndsAt >= 0)
         terminal.EndInput(scenario.inputEndsAt);
     if (!scenario.endsByEsc)
         terminal.SetMaxFrames(scenario.frames);
 
-    EXPECT_EQ(PlayChecked(terminal), scenario.endsByEsc);
+    EXPECT_EQ(PlayChecked(terminal, scenario.keys), scenario.endsByEsc);
     ASSERT_EQ(terminal.Frames().size(), static_cast<std::size_t>(scenario.frames));
     if (scenario.frames > 0) {
         EXPECT_EQ(terminal.Frames().back().at, scenario.lastSleepAt);

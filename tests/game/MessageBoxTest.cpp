@@ -5,26 +5,18 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <ostream>
-#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
-struct CKeyAt {
-    long long at;
-    std::string bytes;
-};
-
 struct CBoxCase {
     const char* name;
     std::vector<CKeyAt> keys;
-    std::size_t wait;  // which of the game's waits for a key is this box's
-    std::array<std::u32string_view, 9> rows;  // columns 10 to 70 of rows 8 to 16
-    int cursorX;       // where the last text line left the cursor
-    int cursorY;
-    int frameAfter;    // the first frame to reach its sleep after the box closed
+    std::size_t wait;       // which of the game's waits for a key is this box's
+    const CBox* box;
+    int frameAfter;         // the first frame to reach its sleep after the box closed
     bool overPriorContent;  // drawn before anything else: the rest is as the terminal was
 };
 
@@ -37,17 +29,13 @@ TEST_P(MessageBoxTest, ShownWhileItWaitsAndBlankedAfter)
 {
     const CBoxCase& box = GetParam();
     CVirtualTerminal terminal;
-    for (const CKeyAt& key : box.keys)
-        terminal.Type(key.at, key.bytes);
     terminal.SetMaxFrames(box.frameAfter);
-    PlayChecked(terminal);
+    PlayChecked(terminal, box.keys);
     ASSERT_GT(terminal.KeyWaits().size(), box.wait);
 
     const CVtScreen& shown = terminal.KeyWaits()[box.wait].screen;
-    for (int y = 8; y <= 16; ++y)
-        ExpectText(shown, 10, y, box.rows[static_cast<std::size_t>(y - 8)], ansi::brightWhite, ansi::red);
-    EXPECT_EQ(shown.CursorX(), box.cursorX);
-    EXPECT_EQ(shown.CursorY(), box.cursorY);
+    EXPECT_TRUE(ShowsBox(shown, *box.box));
+    EXPECT_EQ(std::pair(shown.CursorX(), shown.CursorY()), CursorAfter(*box.box)) << "where the last text line left the cursor";
     if (box.overPriorContent) {
         int changed = 0;
         for (int y = 0; y < shown.Rows(); ++y)
@@ -59,70 +47,29 @@ TEST_P(MessageBoxTest, ShownWhileItWaitsAndBlankedAfter)
         EXPECT_EQ(changed, 0) << "cells outside the box that are not as the terminal showed them before";
     } else {
         // The ball and the pads were erased before the box opened.
-        ExpectBlank(shown, 0, 1, 79, 7);
-        ExpectBlank(shown, 0, 8, 9, 16);
-        ExpectBlank(shown, 71, 8, 79, 16);
-        ExpectBlank(shown, 0, 17, 79, 21);
+        EXPECT_TRUE(ShowsBlank(shown, 0, 1, 79, 7));
+        EXPECT_TRUE(ShowsBlank(shown, 0, 8, 9, 16));
+        EXPECT_TRUE(ShowsBlank(shown, 71, 8, 79, 16));
+        EXPECT_TRUE(ShowsBlank(shown, 0, 17, 79, 21));
     }
 
     ASSERT_EQ(terminal.Frames().size(), static_cast<std::size_t>(box.frameAfter));
-    ExpectBlank(ShownIn(terminal, box.frameAfter), 10, 8, 74, 20);
+    EXPECT_TRUE(ShowsBlank(ShownIn(terminal, box.frameAfter), 10, 8, 74, 20));
 }
 
 const CBoxCase boxes[] = {
-    {.name = "Introduction",
-     .keys = {{5, " "}},
-     .wait = 0,
-     .rows = {
-         U"╔═════Player vs. Computer═══════════════════════════════════╗",
-         U"║                                                           ║",
-         U"║    The Cheat' pad will track  ball movement' is enabled   ║",
-         U"║    press <TAB> to enable or disable the cheat.            ║",
-         U"║                                                           ║",
-         U"║    press press space to continue                          ║",
-         U"║                                                           ║",
-         U"║                                                           ║",
-         U"╚═══════════════════════════════════════════════════════════╝",
-     },
-     .cursorX = 18,
-     .cursorY = 14,
-     .frameAfter = 1,
-     .overPriorContent = true},
+    {.name = "Introduction", .keys = {{5, " "}}, .wait = 0, .box = &introBox, .frameAfter = 1, .overPriorContent = true},
     {.name = "Help",
      .keys = {{0, " "}, {FrameStart(2), ";"}, {FrameStart(2) + 5, " "}},
      .wait = 1,
-     .rows = {
-         U"╔═════Bivo Game, Player vs Computer═════════════════════════╗",
-         U"║                                                           ║",
-         U"║       Controls                                            ║",
-         U"║       <LEFT>   move pad left                              ║",
-         U"║       <RIGHT> move pad right                              ║",
-         U"║       <TAB>  cheat mode ON/OFF                            ║",
-         U"║                                                           ║",
-         U"║       press any key to continue                           ║",
-         U"╚═══════════════════════════════════════════════════════════╝",
-     },
-     .cursorX = 43,
-     .cursorY = 15,
+     .box = &helpBox,
      .frameAfter = 2,
      .overPriorContent = false},
     // The cheat mode off and the pad on row 9: the ball reaches column 4 in frame 133.
     {.name = "Missed",
      .keys = {{0, " "}, {FrameStart(1), "\t"}, {FrameStart(2), "H"}, {FrameStart(133) + 5, " "}},
      .wait = 1,
-     .rows = {
-         U"╔═════You missed════════════════════════════════════════════╗",
-         U"║                                                           ║",
-         U"║                                                           ║",
-         U"║       The ball has missed the paddle                      ║",
-         U"║       press press space to continue                       ║",
-         U"║                                                           ║",
-         U"║                                                           ║",
-         U"║                                                           ║",
-         U"╚═══════════════════════════════════════════════════════════╝",
-     },
-     .cursorX = 18,
-     .cursorY = 14,
+     .box = &missedBox,
      .frameAfter = 133,
      .overPriorContent = false},
 };
@@ -135,11 +82,7 @@ INSTANTIATE_TEST_SUITE_P(Boxes, MessageBoxTest, testing::ValuesIn(boxes),
 TEST(MessageBoxKeysTest, CtrlCClosesABoxWithTheSignalKeysOff)
 {
     CVirtualTerminal terminal;
-    terminal.Type(5, "\x03");
-    terminal.Type(FrameStart(2) + 5, ";");
-    terminal.Type(FrameStart(2) + 10, "\x03");
-    terminal.Type(FrameStart(3) + 10, "\x1b");
-    EXPECT_TRUE(PlayChecked(terminal));
+    EXPECT_TRUE(PlayChecked(terminal, {{5, "\x03"}, {FrameStart(2) + 5, ";"}, {FrameStart(2) + 10, "\x03"}, {FrameStart(3) + 10, "\x1b"}}));
 
     EXPECT_EQ(terminal.SignalKeysWhileWaiting(), (std::vector<bool>{false, false}));
     ASSERT_EQ(terminal.KeyWaits().size(), 2u);

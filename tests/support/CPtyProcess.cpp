@@ -183,17 +183,18 @@ std::string CPtyProcess::Output() const
     return output;
 }
 
+CVtScreen CPtyProcess::Screen(int columns, int rows) const
+{
+    CVtScreen screen(columns, rows);
+    screen.Feed(Output());
+    return screen;
+}
+
 std::size_t CPtyProcess::Unread() const
 {
     const std::lock_guard<std::mutex> held(lock);
     int count = 0;
     return master >= 0 && ioctl(master, FIONREAD, &count) == 0 ? static_cast<std::size_t>(count) : 0;
-}
-
-bool CPtyProcess::WaitForOutput(const std::function<bool(const std::string&)>& condition,
-                                std::chrono::milliseconds timeout) const
-{
-    return PollUntil([&] { return condition(Output()); }, timeout);
 }
 
 std::optional<int> CPtyProcess::Wait(std::chrono::milliseconds timeout)

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "CVtScreen.h"
+
 #include <chrono>
-#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -52,10 +53,10 @@ public:
 
     // Every byte the program has written to the terminal that has been read so far.
     std::string Output() const;
+    // What those bytes show on a screen of the given size, from a blank one.
+    CVtScreen Screen(int columns = 80, int rows = 25) const;
     // The bytes written that nobody has read yet.
     std::size_t Unread() const;
-    bool WaitForOutput(const std::function<bool(const std::string&)>& condition,
-                       std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
     // The exit status as a shell reports it (128 + n for signal n), once the program has ended
     // within the timeout and what it wrote has been read.
     std::optional<int> Wait(std::chrono::milliseconds timeout = std::chrono::seconds(10));

@@ -1,50 +1,11 @@
 #include "CTmux.h"
 
-#include "CVtScreen.h"
 #include "PollUntil.h"
+#include "Shell.h"
 
-#include <algorithm>
-#include <array>
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <unistd.h>
-
-std::string RunCommand(const std::string& command)
-{
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return output;
-    std::array<char, 4096> chunk;
-    std::size_t count;
-    while ((count = fread(chunk.data(), 1, chunk.size(), pipe)) > 0)
-        output.append(chunk.data(), count);
-    pclose(pipe);
-    return output;
-}
-
-std::string ShellQuote(const std::string& text)
-{
-    std::string quoted = "'";
-    for (const char c : text) {
-        if (c == '\'')
-            quoted += "'\\''";
-        else
-            quoted += c;
-    }
-    return quoted + "'";
-}
-
-std::string ShellCommand(const std::vector<std::string>& arguments)
-{
-    std::string line;
-    for (const std::string& argument : arguments)
-        line.append(line.empty() ? "" : " ").append(ShellQuote(argument));
-    return line;
-}
-
-bool CTmux::Available() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
 CTmux::CTmux(const std::string& command, int columns, int rows)
 {
@@ -95,21 +56,6 @@ void CTmux::Resize(int columns, int rows)
     Tmux("resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows));
 }
 
-std::vector<std::string> CTmux::Text()
-{
-    std::vector<std::string> rows;
-    const std::string text = Tmux("capture-pane -p -N");
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find('\n', start);
-        rows.push_back(text.substr(start, end - start));
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-    return rows;
-}
-
 std::string CTmux::Query(const std::string& format)
 {
     std::string value = Tmux("display -p " + ShellQuote(format));
@@ -120,36 +66,18 @@ std::string CTmux::Query(const std::string& format)
 
 bool CTmux::Running() { return Tmux("display -p '#{pane_dead}'").rfind("0", 0) == 0; }
 
-bool CTmux::WaitFor(const std::function<bool(const std::vector<std::string>&)>& condition, std::chrono::milliseconds timeout)
+bool CTmux::WaitFor(const std::function<bool(const CVtScreen&)>& condition, std::chrono::milliseconds timeout)
 {
-    return PollUntil([&] { return condition(Text()); }, timeout);
+    return PollUntil([&] { return condition(Screen()); }, timeout);
 }
 
-std::vector<std::vector<CTmux::CCell>> CTmux::Cells()
+CVtScreen CTmux::Screen()
 {
-    std::vector<std::vector<CCell>> rows(1);
-    const std::string text = Tmux("capture-pane -p -e -N");
-    int foreground = -1;
-    int background = -1;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte == 0x1B && i + 1 < text.size() && text[i + 1] == '[') {
-            const std::size_t end = text.find_first_of("ABCDEFGHJKSTfmnsu", i + 2);
-            if (end == std::string::npos)
-                break;
-            if (text[end] == 'm')
-                ApplySgrColours(text.substr(i + 2, end - i - 2), foreground, background);
-            i = end + 1;
-        } else if (byte == '\n') {
-            rows.emplace_back();
-            ++i;
-        } else {
-            const std::size_t length = Utf8Length(byte);
-            rows.back().push_back(CCell{text.substr(i, length), foreground, background});
-            i += length;
-        }
-    }
-    if (rows.back().empty())
-        rows.pop_back();
-    return rows;
+    // The size and the capture in one call, so that a resize cannot come in between.
+    const std::string output = Tmux("display -p '#{pane_width} #{pane_height}' \\; capture-pane -p -e -N");
+    const std::size_t size = output.find('\n');
+    int columns = 0;
+    int rows = 0;
+    std::sscanf(output.substr(0, size).c_str(), "%d %d", &columns, &rows);
+    return CVtScreen::FromTmuxCapture(size == std::string::npos ? "" : std::string_view(output).substr(size + 1), columns, rows);
 }

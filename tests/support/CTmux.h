@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CVtScreen.h"
+
 #include <chrono>
 #include <functional>
 #include <string>
@@ -10,15 +12,6 @@
 // capture-pane. The server ends with the object.
 class CTmux {
 public:
-    struct CCell {
-        std::string character;  // UTF-8
-        int foreground = -1;    // ANSI colour 0-15; -1 is the default
-        int background = -1;
-    };
-
-    // False from Available() where tmux is not installed.
-    static bool Available();
-
     CTmux(const std::string& command, int columns = 80, int rows = 25);
     ~CTmux();
     CTmux(const CTmux&) = delete;
@@ -32,12 +25,10 @@ public:
     void Paste(const std::string& bytes);
     void Resize(int columns, int rows);
 
-    // The pane's text, one string per row, trailing blanks kept.
-    std::vector<std::string> Text();
-    // The pane's cells with their colours.
-    std::vector<std::vector<CCell>> Cells();
+    // Screen reads the pane as it shows now, as large as the pane is.
+    CVtScreen Screen();
     // Polls the screen until the condition holds or the timeout passes; returns whether it held.
-    bool WaitFor(const std::function<bool(const std::vector<std::string>&)>& condition,
+    bool WaitFor(const std::function<bool(const CVtScreen&)>& condition,
                  std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
     // Whether the pane's command is still running.
     bool Running();
@@ -51,10 +42,3 @@ private:
     std::string name;
     std::string socketPath;
 };
-
-// Runs a shell command and returns what it printed on standard output.
-std::string RunCommand(const std::string& command);
-// A string quoted for the shell.
-std::string ShellQuote(const std::string& text);
-// The arguments quoted for the shell, one command line.
-std::string ShellCommand(const std::vector<std::string>& arguments);

@@ -69,6 +69,7 @@ void CVirtualTerminal::Write(const char* bytes, std::size_t size)
     output.append(bytes, size);
     frameBytes.append(bytes, size);
     ++frameWrites;
+    events.push_back("write");
     screen.Feed(std::string_view(bytes, size));
 }
 
@@ -97,6 +98,7 @@ void CVirtualTerminal::SetSignalKeys(bool on)
 {
     keyWaitStarting = signalKeys && !on;
     signalKeys = on;
+    events.push_back(on ? "signal keys on" : "signal keys off");
 }
 
 bool CVirtualTerminal::TakeRepaint()

@@ -60,6 +60,8 @@ public:
     bool SignalKeys() const { return signalKeys; }
     // The signal-key setting in force during each read that had to wait.
     const std::vector<bool>& SignalKeysWhileWaiting() const { return signalKeysWhileWaiting; }
+    // What was done to the terminal, in order: "write", "signal keys off", "signal keys on".
+    const std::vector<std::string>& Events() const { return events; }
 
     int Read(unsigned char* bytes, int size, int timeoutMs) override;
     void Write(const char* bytes, std::size_t size) override;
@@ -101,4 +103,5 @@ private:
     std::vector<CKeyWait> keyWaits;
     bool keyWaitStarting = false;
     bool sleepCutShort = false;
+    std::vector<std::string> events;
 };

@@ -1,5 +1,7 @@
 #include "CVtScreen.h"
 
+#include "console/posix/Cp437.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -24,6 +26,44 @@ std::string Utf8(char32_t c)
     return bytes;
 }
 
+std::u32string Utf32(std::string_view utf8)
+{
+    std::u32string characters;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const std::size_t length = Utf8Length(lead);
+        char32_t c = lead & (length == 1 ? 0x7F : length == 2 ? 0x1F : length == 3 ? 0x0F : 0x07);
+        for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k)
+            c = c << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        characters += c;
+        i += length;
+    }
+    return characters;
+}
+
+bool CVtScreen::CCell::Blank() const { return character == U' ' || (character == U'\u2588' && foreground == background); }
+
+bool Looks(const CVtScreen::CCell& shown, const CVtScreen::CCell& drawn)
+{
+    const bool blank = drawn.Blank();
+    if (blank ? !shown.Blank() : shown.character != drawn.character)
+        return false;
+    if (!shown.coloured)
+        return true;
+    return (blank || shown.foreground == drawn.foreground) && shown.background == drawn.background;
+}
+
+int AnsiColour(int attributeColour)
+{
+    static constexpr int ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    return ansi[attributeColour & 7] | (attributeColour & 8);
+}
+
+CVtScreen::CCell ConsoleCell(unsigned char glyph, std::uint16_t attribute)
+{
+    return {Cp437ToUnicode(glyph), AnsiColour(attribute & 0x0F), AnsiColour(attribute >> 4 & 0x0F), true};
+}
+
 CVtScreen::CVtScreen(int columns, int rows, char32_t prior)
     : columns(columns), rows(rows), cells(static_cast<std::size_t>(columns * rows), CCell{prior, -1, -1, false})
 {
@@ -41,7 +81,34 @@ CVtScreen::CVtScreen(const CVtScreen& from, int columns, int rows) : CVtScreen(c
     background = from.background;
 }
 
+CVtScreen::CVtScreen(int columns, int rows, const std::vector<std::vector<CCell>>& shown) : CVtScreen(columns, rows)
+{
+    for (CCell& cell : cells)
+        cell.coloured = false;
+    for (int y = 0; y < std::min(rows, static_cast<int>(shown.size())); ++y) {
+        const auto& row = shown[static_cast<std::size_t>(y)];
+        for (int x = 0; x < std::min(columns, static_cast<int>(row.size())); ++x)
+            Cell(x, y) = row[static_cast<std::size_t>(x)];
+    }
+}
+
+const CVtScreen::CCell& CVtScreen::At(int x, int y) const
+{
+    static const CCell outside{U' ', -1, -1, false, false};
+    if (x < 0 || x >= columns || y < 0 || y >= rows)
+        return outside;
+    return cells[static_cast<std::size_t>(y * columns + x)];
+}
+
 std::string CVtScreen::Row(int y) const { return Text(0, y, columns); }
+
+std::string CVtScreen::Picture() const
+{
+    std::string picture;
+    for (int y = 0; y < rows; ++y)
+        picture += Row(y) + "\n";
+    return picture;
+}
 
 std::string CVtScreen::Text(int x, int y, int length) const
 {

@@ -4,48 +4,57 @@
 
 #include <algorithm>
 #include <sstream>
+#include <vector>
 
-int AnsiColour(int attributeColour)
+namespace {
+
+// The cell the presenter draws for a written cell of the buffer.
+CVtScreen::CCell Drawn(const CCell& cell, bool utf8)
 {
-    static constexpr int ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-    return ansi[attributeColour & 7] | (attributeColour & 8);
+    CVtScreen::CCell drawn = ConsoleCell(cell.glyph, cell.attribute);
+    if (!utf8) {
+        // A look-alike, and a solid cell as a space in its colour.
+        drawn.character = static_cast<unsigned char>(Cp437ToAscii(cell.glyph));
+        if (cell.glyph == 0xDB)
+            drawn = {U' ', drawn.foreground, drawn.foreground, true};
+    }
+    return drawn;
+}
+
+}  // namespace
+
+CVtScreen DrawnScreen(const CScreenBuffer& buffer, bool utf8, char32_t prior)
+{
+    const CVtScreen::CCell unwritten{prior, -1, -1, false};
+    std::vector<std::vector<CVtScreen::CCell>> rows(static_cast<std::size_t>(buffer.Height()));
+    for (int y = 0; y < buffer.Height(); ++y)
+        for (int x = 0; x < buffer.Width(); ++x) {
+            const CCell& cell = buffer.At(x, y);
+            rows[static_cast<std::size_t>(y)].push_back(cell.written ? Drawn(cell, utf8) : unwritten);
+        }
+    return CVtScreen(buffer.Width(), buffer.Height(), rows);
 }
 
 int CountDifferences(const CScreenBuffer& buffer, const CVtScreen& screen, bool utf8, std::string* first, bool priorKept)
 {
     int count = 0;
-    auto differ = [&](const std::string& description) {
-        if (count++ == 0 && first != nullptr)
-            *first = description;
-    };
     for (int y = 0; y < std::min(buffer.Height(), screen.Rows()); ++y)
         for (int x = 0; x < std::min(buffer.Width(), screen.Columns()); ++x) {
             const CCell& cell = buffer.At(x, y);
             const CVtScreen::CCell& shown = screen.At(x, y);
-            auto where = [x, y] {
-                std::ostringstream text;
-                text << "(" << x << ", " << y << ")";
-                return text;
-            };
-            if (!cell.written) {
-                if (shown.written && priorKept)
-                    differ((where() << " was never written but changed").str());
+            const CVtScreen::CCell drawn = cell.written ? Drawn(cell, utf8) : CVtScreen::CCell{};
+            if ((cell.written ? Looks(shown, drawn) : !(shown.written && priorKept)) || count++ > 0 || first == nullptr)
                 continue;
-            }
-            const int foreground = AnsiColour(cell.attribute & 0x0F);
-            int background = AnsiColour(cell.attribute >> 4 & 0x0F);
-            char32_t glyph = utf8 ? Cp437ToUnicode(cell.glyph) : static_cast<unsigned char>(Cp437ToAscii(cell.glyph));
-            bool blank = glyph == U' ' || (cell.glyph == 0xDB && foreground == background);
-            if (!utf8 && cell.glyph == 0xDB) {
-                blank = true;
-                background = foreground;  // a solid cell is a space in its colour
-            }
-            if (blank ? shown.character != U' ' || shown.background != background
-                      : shown.character != glyph || shown.foreground != foreground || shown.background != background)
-                differ((where() << " shows U+" << std::hex << static_cast<unsigned>(shown.character) << std::dec << " in "
-                        << shown.foreground << "/" << shown.background << ", not byte " << int{cell.glyph}
-                        << " in attribute " << cell.attribute)
-                           .str());
+            std::ostringstream description;
+            description << "(" << x << ", " << y << ") ";
+            if (cell.written)
+                description << "shows U+" << std::hex << static_cast<unsigned>(shown.character) << std::dec << " in "
+                            << shown.foreground << "/" << shown.background << ", not U+" << std::hex
+                            << static_cast<unsigned>(drawn.character) << std::dec << " in " << drawn.foreground << "/"
+                            << drawn.background;
+            else
+                description << "was never written but changed";
+            *first = description.str();
         }
     return count;
 }

@@ -6,8 +6,11 @@
 #include <random>
 #include <string>
 
-// The terminal's ANSI colour for the low or high four bits of a console attribute.
-int AnsiColour(int attributeColour);
+// DrawnScreen gives the screen that the console's buffer stands for, as the presenter draws it:
+// each written cell shows its glyph in Unicode (without UTF-8, its ASCII look-alike, and a solid
+// block as a space in its colour) in the colours of its attribute; each cell never written shows
+// `prior` and counts as not written.
+CVtScreen DrawnScreen(const CScreenBuffer& buffer, bool utf8 = true, char32_t prior = U' ');
 
 // The cells where the terminal fails to show a written cell of the buffer as the presenter draws
 // it (glyph, colours; blank cells by their background only), or, with `priorKept`, where a cell

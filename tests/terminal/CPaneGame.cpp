@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -46,15 +45,12 @@ pid_t CPaneGame::Pid()
 
 bool CPaneGame::WaitForIntroBox()
 {
-    return pane.WaitFor([](const std::vector<std::string>& rows) {
-        return rows.size() > 13 && Columns(rows[8], 16, 19) == "Player vs. Computer" &&
-               Columns(rows[13], 15, 29) == "press press space to continue";
-    }, 10s);
+    return pane.WaitFor([](const CVtScreen& screen) { return ShownBox(screen) == &introBox; }, 10s);
 }
 
 bool CPaneGame::WaitForShellPrompt()
 {
-    return pane.WaitFor([](const std::vector<std::string>& rows) { return !rows.empty() && rows[0] == "$ "; });
+    return pane.WaitFor([](const CVtScreen& screen) { return screen.Text(0, 0, 3) == "$  "; });
 }
 
 bool CPaneGame::StartPlaying()
@@ -67,36 +63,19 @@ bool CPaneGame::StartPlaying()
 
 bool CPaneGame::WaitForStatus(const std::function<bool(const CStatus&)>& condition, std::chrono::milliseconds timeout)
 {
-    return pane.WaitFor([&](const std::vector<std::string>& rows) { return condition(ReadStatus(rows)); }, timeout);
+    return pane.WaitFor([&](const CVtScreen& screen) { return condition(ReadStatus(screen)); }, timeout);
 }
 
-CCells CPaneGame::Cells()
+CVtScreen CPaneGame::SettledScreen()
 {
-    int columns = 0;
-    int rows = 0;
-    std::sscanf(pane.Query("#{pane_width} #{pane_height}").c_str(), "%d %d", &columns, &rows);
-    auto cells = pane.Cells();
-    cells.resize(static_cast<std::size_t>(std::max(rows, 0)));
-    for (auto& row : cells)
-        row.resize(static_cast<std::size_t>(std::max(columns, 0)), CTmux::CCell{" ", -1, -1});
-    return cells;
-}
-
-CCells CPaneGame::SettledCells()
-{
-    auto cells = Cells();
+    CVtScreen screen = pane.Screen();
     for (int attempt = 0; attempt < 50; ++attempt) {
-        auto again = Cells();
-        const bool same = std::equal(cells.begin(), cells.end(), again.begin(), again.end(), [](const auto& a, const auto& b) {
-            return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const CTmux::CCell& x, const CTmux::CCell& y) {
-                return x.character == y.character && x.foreground == y.foreground && x.background == y.background;
-            });
-        });
-        if (same)
+        CVtScreen again = pane.Screen();
+        if (again == screen)
             break;
-        cells = std::move(again);
+        screen = std::move(again);
     }
-    return cells;
+    return screen;
 }
 
 void CPaneGame::ExpectTerminalHandedBack()
@@ -105,18 +84,17 @@ void CPaneGame::ExpectTerminalHandedBack()
     EXPECT_FALSE(run.SttyBefore().empty());
     EXPECT_EQ(run.SttyBefore(), run.SttyAfter()) << "the terminal's modes changed";
     int marker = -1;
-    ASSERT_TRUE(pane.WaitFor([&](const std::vector<std::string>& rows) {
-        for (std::size_t y = 0; y < rows.size(); ++y)
-            if (rows[y].rfind("recorded", 0) == 0)
-                marker = static_cast<int>(y);
+    CVtScreen screen(0, 0);
+    ASSERT_TRUE(pane.WaitFor([&](const CVtScreen& shown) {
+        for (int y = 0; y < shown.Rows(); ++y)
+            if (shown.Row(y).rfind("recorded", 0) == 0)
+                marker = y;
+        screen = shown;
         return marker >= 0;
     })) << "record-run.sh printed nothing after the game";
-    const auto cells = Cells();
-    ASSERT_GT(cells.size(), static_cast<std::size_t>(marker));
-    for (std::size_t x = 0; x < 8 && x < cells[static_cast<std::size_t>(marker)].size(); ++x) {
-        const CTmux::CCell& cell = cells[static_cast<std::size_t>(marker)][x];
-        EXPECT_EQ(cell.foreground, -1) << "colours not reset: column " << x;
-        EXPECT_EQ(cell.background, -1) << "colours not reset: column " << x;
+    for (int x = 0; x < 8; ++x) {
+        EXPECT_EQ(screen.At(x, marker).foreground, -1) << "colours not reset: column " << x;
+        EXPECT_EQ(screen.At(x, marker).background, -1) << "colours not reset: column " << x;
     }
     EXPECT_EQ(pane.Query("#{cursor_flag}"), "1") << "the cursor is hidden";
 }

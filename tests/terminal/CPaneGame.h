@@ -5,6 +5,8 @@
 #include "GameScreen.h"
 #include "PollUntil.h"
 #include "ProcessInfo.h"
+#include "RequireTools.h"
+#include "Shell.h"
 
 #include <gtest/gtest.h>
 
@@ -33,14 +35,10 @@ struct CPaneOptions {
     bool interactiveShell = false;
 };
 
-// The fixture of the tests in tmux panes: they are skipped where tmux is not installed.
+// The fixture of the tests in tmux panes, which need tmux.
 class CTmuxFixture : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        if (!CTmux::Available())
-            GTEST_SKIP() << "tmux is not installed";
-    }
+    void SetUp() override { RequireTools({"tmux"}); }
 };
 
 class CPaneGame {
@@ -67,11 +65,8 @@ public:
     // Waits until the status bar satisfies the condition.
     bool WaitForStatus(const std::function<bool(const CStatus&)>& condition,
                        std::chrono::milliseconds timeout = std::chrono::seconds(10));
-    // The pane's cells, every row as wide as the pane: tmux leaves out cells that were only
-    // erased, and those are given as blanks in the default colours.
-    CCells Cells();
-    // Cells read until two captures in a row agree: a screen no frame is being written into.
-    CCells SettledCells();
+    // The pane read until two captures in a row agree: a screen no frame is being written into.
+    CVtScreen SettledScreen();
 
     // Checks, with gtest, that the terminal is handed back as record-run.sh found it: its
     // modes (`stty -g`) the same, the colours reset (the text record-run.sh prints after the

@@ -3,6 +3,8 @@
 // beside it, or there is no terminal at all; any other argument is ignored and the game plays.
 #include "CPtyProcess.h"
 #include "CScratchDirectory.h"
+#include "GameScreen.h"
+#include "PollUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -121,7 +123,7 @@ TEST(CommandLine, HelpPrintsTheUsageTheKeysAndTheManualPage)
 TEST(CommandLine, AnyOtherArgumentIsIgnoredAndTheGamePlays)
 {
     CPtyProcess program({PADDLE_BINARY, "-h", "help", "--help=no", "-version"}, {});
-    ASSERT_TRUE(program.WaitForOutput([](const std::string& shown) { return shown.find("Computer") != std::string::npos; }))
+    ASSERT_TRUE(PollUntil([&] { return ShownBox(program.Screen()) == &introBox; }))
         << "no introduction box; the terminal was shown: " << program.Output();
     program.Type("\x1b");
     EXPECT_EQ(program.Wait(), 0) << "the game did not end with 0 on Esc";

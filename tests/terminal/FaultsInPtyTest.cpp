@@ -3,6 +3,7 @@
 // stops taking output, one that hangs up, and absurd sizes. Every way out hands the modes back.
 #include "CPtyProcess.h"
 #include "CVtScreen.h"
+#include "GameScreen.h"
 #include "PollUntil.h"
 #include "ProcessInfo.h"
 
@@ -18,24 +19,16 @@ namespace {
 using namespace std::chrono_literals;
 using CClock = std::chrono::steady_clock;
 
-// What the terminal shows after all the game wrote.
-CVtScreen Shown(const std::string& output)
-{
-    CVtScreen screen(80, 25);
-    screen.Feed(output);
-    return screen;
-}
-
-bool IntroBoxShown(const std::string& output) { return Shown(output).Text(16, 8, 19) == "Player vs. Computer"; }
+bool IntroBoxShown(const CPtyProcess& game) { return ShownBox(game.Screen()) == &introBox; }
 
 // The court's top wall: the game is past the introduction box.
-bool CourtShown(const std::string& output) { return Shown(output).Text(6, 0, 3) == "\u2588\u2588\u2588"; }
+bool CourtShown(const CPtyProcess& game) { return game.Screen().Text(6, 0, 69) == Solid(69); }
 
 // The terminal as the game found it: the same modes, auto-wrap back on.
 void ExpectHandedBack(const CPtyProcess& game, const std::string& what)
 {
     EXPECT_EQ(ModesText(game.Modes()), ModesText(game.ModesAtStart())) << what << ": the terminal's modes changed";
-    EXPECT_TRUE(Shown(game.Output()).AutoWrap()) << what << ": auto-wrap left off";
+    EXPECT_TRUE(game.Screen().AutoWrap()) << what << ": auto-wrap left off";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -124,7 +117,7 @@ TEST_P(SignalRaces, AtTheEndNeverLeaveTheTerminalChanged)
     std::mt19937 random(2);
     for (int run = 0; run < raceRuns; ++run) {
         CPtyProcess game({PADDLE_BINARY}, {});
-        ASSERT_TRUE(game.WaitForOutput(IntroBoxShown)) << "run " << run;
+        ASSERT_TRUE(PollUntil([&] { return IntroBoxShown(game); })) << "run " << run;
         ASSERT_FALSE(SignalKeysOn(game));
         game.Type("\x1b");
         ASSERT_TRUE(SpinUntil([&] { return SignalKeysOn(game); }, 2s)) << "run " << run << ": the box did not close";
@@ -159,9 +152,9 @@ class FrozenTerminal : public ::testing::TestWithParam<CEnding> {};
 TEST_P(FrozenTerminal, SignalsStillEndTheGameWithinASecond)
 {
     CPtyProcess game({PADDLE_BINARY}, {});
-    ASSERT_TRUE(game.WaitForOutput(IntroBoxShown));
+    ASSERT_TRUE(PollUntil([&] { return IntroBoxShown(game); }));
     game.Type(" ");
-    ASSERT_TRUE(game.WaitForOutput(CourtShown));
+    ASSERT_TRUE(PollUntil([&] { return CourtShown(game); }));
 
     // Nobody reads, and every resize makes the game repaint the screen: the terminal's buffers
     // fill within a few hundred repaints, and then the game's writes wait, which shows as no
@@ -214,9 +207,9 @@ TEST_P(HangUp, EndsTheGameAsSighupDoes)
     if (GetParam().sighupIgnored)
         options.ignoredSignals = {SIGHUP};
     CPtyProcess game({PADDLE_BINARY}, options);
-    ASSERT_TRUE(game.WaitForOutput(IntroBoxShown));
+    ASSERT_TRUE(PollUntil([&] { return IntroBoxShown(game); }));
     game.Type(" ");
-    ASSERT_TRUE(game.WaitForOutput(CourtShown));
+    ASSERT_TRUE(PollUntil([&] { return CourtShown(game); }));
 
     game.HangUp();
     EXPECT_EQ(game.Wait(2s), 128 + SIGHUP);
@@ -246,10 +239,10 @@ TEST_P(AbsurdSize, KeepsMemoryBoundedAndPlays)
     options.columns = GetParam().columns;
     options.rows = GetParam().rows;
     CPtyProcess game({PADDLE_BINARY}, options);
-    ASSERT_TRUE(game.WaitForOutput(IntroBoxShown));
+    ASSERT_TRUE(PollUntil([&] { return IntroBoxShown(game); }));
     EXPECT_LT(ResidentKib(game.Pid()), residentLimitKib);
     game.Type(" ");
-    ASSERT_TRUE(game.WaitForOutput(CourtShown));
+    ASSERT_TRUE(PollUntil([&] { return CourtShown(game); }));
     game.Resize(65535, 65535);
     game.Resize(GetParam().columns, GetParam().rows);
     std::this_thread::sleep_for(200ms);

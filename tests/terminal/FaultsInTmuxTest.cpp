@@ -14,27 +14,6 @@ using namespace std::chrono_literals;
 
 class FaultsInTmux : public CTmuxFixture {};
 
-// Whether row 0 shows the top wall over the columns that fit.
-bool WallOnTop(const std::vector<std::string>& rows, int columns)
-{
-    if (rows.empty())
-        return false;
-    for (int x = 6; x <= 74 && x < columns; ++x)
-        if (Columns(rows[0], x, 1) != solidBlock)
-            return false;
-    return true;
-}
-
-bool CourtOnScreen(const std::vector<std::string>& rows)
-{
-    return WallOnTop(rows, 80) && rows.size() > 22 && Columns(rows[22], 62, 9) == "<F1> Help";
-}
-
-bool ShowsBox(const std::vector<std::string>& rows, const std::string& title)
-{
-    return rows.size() > 8 && Columns(rows[8], 16, static_cast<int>(title.size())) == title;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Every way out: the exit status the shell sees, the terminal handed back, and the last screen
 // left in place.
@@ -74,14 +53,17 @@ TEST_P(WaysOut, HandTheTerminalBackAsItWas)
     EXPECT_EQ(game.Run().ExitStatus(), way.exitStatus);
     EXPECT_TRUE(PollUntil([&] { return ProcessEnded(game.Pid()); }));
     game.ExpectTerminalHandedBack();
-    std::vector<std::string> rows = game.Pane().Text();
-    if (way.duringPlay || way.exitStatus == 0) {
-        EXPECT_TRUE(CourtOnScreen(rows)) << "the last frame is not left on the screen";
+    const CVtScreen screen = game.Pane().Screen();
+    // The shell writes on the row below the court.
+    const CVtScreen court(screen, 80, 24);
+    if (way.duringPlay) {
+        EXPECT_TRUE(ShowsFrame(court)) << "the last frame is not left on the screen";
+    } else if (way.exitStatus == 0) {
+        EXPECT_TRUE(ShowsCourt(court)) << "the court is not left on the screen";
     } else {
         // What the terminal showed before the game is unknown and counts as drawn: the way out
         // moves the screen up a row so that the shell's next line covers none of it.
-        rows.insert(rows.begin(), "");
-        EXPECT_TRUE(ShowsBox(rows, "Player vs. Computer")) << "the box is not left on the screen";
+        EXPECT_EQ(ShownBox(screen, 1), &introBox) << "the box is not left on the screen\n" << screen.Picture();
     }
 }
 
@@ -159,11 +141,10 @@ TEST_F(FaultsInTmux, StartedInTheBackgroundWaitsForTheForeground)
         pid = static_cast<pid_t>(std::atoi(game.Run().Read("game").c_str()));
         return pid > 0 && ProcessState(pid) == 'T';
     })) << "the game does not wait stopped in the background";
-    EXPECT_FALSE(ShowsBox(pane.Text(), "Player vs. Computer")) << "drawn from the background";
+    EXPECT_EQ(ShownBox(pane.Screen()), nullptr) << "drawn from the background";
 
     pane.SendKeys({"fg", "Enter"});
-    ASSERT_TRUE(pane.WaitFor([](const std::vector<std::string>& rows) { return ShowsBox(rows, "Player vs. Computer"); }))
-        << "no introduction box in the foreground";
+    ASSERT_TRUE(game.WaitForIntroBox()) << "no introduction box in the foreground";
     pane.SendKeys({"Escape"});
     ASSERT_TRUE(PollUntil([&] { return !game.Run().Read("after").empty(); })) << "the game did not end";
     EXPECT_EQ(game.Run().Read("status"), "0");
@@ -176,7 +157,7 @@ TEST_F(FaultsInTmux, StartedInTheBackgroundWaitsForTheForeground)
 struct CBoxCase {
     const char* name;
     std::function<bool(CPaneGame&)> openBox;
-    const char* title;
+    const CBox* box;
 };
 void PrintTo(const CBoxCase& value, std::ostream* out) { *out << value.name; }
 
@@ -188,13 +169,13 @@ TEST_P(CtrlCInABox, ClosesItAndTheGameGoesOn)
     CPaneGame game;
     CTmux& pane = game.Pane();
     ASSERT_TRUE(box.openBox(game));
-    ASSERT_TRUE(pane.WaitFor([&](const std::vector<std::string>& rows) { return ShowsBox(rows, box.title); }));
-    const int ballX = ReadStatus(pane.Text()).ballX;
+    ASSERT_TRUE(pane.WaitFor([&](const CVtScreen& screen) { return ShownBox(screen) == box.box; }));
+    const int ballX = ReadStatus(pane.Screen()).ballX;
 
     pane.SendKeys({"C-c"});
     EXPECT_TRUE(game.WaitForStatus([&](const CStatus& status) { return status.ballX > std::max(ballX, 16) + 1; }))
         << "the game did not go on";
-    EXPECT_FALSE(ShowsBox(pane.Text(), box.title));
+    EXPECT_EQ(ShownBox(pane.Screen()), nullptr);
     EXPECT_FALSE(ProcessEnded(game.Pid())) << "the game ended";
 
     pane.SendKeys({"Escape"});
@@ -204,7 +185,7 @@ TEST_P(CtrlCInABox, ClosesItAndTheGameGoesOn)
 
 INSTANTIATE_TEST_SUITE_P(
     Tmux, CtrlCInABox,
-    ::testing::Values(CBoxCase{"IntroBox", [](CPaneGame& game) { return game.WaitForIntroBox(); }, "Player vs. Computer"},
+    ::testing::Values(CBoxCase{"IntroBox", [](CPaneGame& game) { return game.WaitForIntroBox(); }, &introBox},
                       CBoxCase{"HelpBox",
                                [](CPaneGame& game) {
                                    if (!game.StartPlaying())
@@ -212,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    game.Pane().SendKeys({"F1"});
                                    return true;
                                },
-                               "Bivo Game, Player vs Computer"}),
+                               &helpBox}),
     [](const ::testing::TestParamInfo<CBoxCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
@@ -256,12 +237,9 @@ TEST_P(StopAndFg, ResumeTheGameWhereItWas)
 
     pane.SendKeys({"fg", "Enter"});
     CStatus resumed;
-    EXPECT_TRUE(pane.WaitFor([&](const std::vector<std::string>& rows) {
-        for (const std::string& row : rows)
-            if (row.find("Stopped") != std::string::npos || row.rfind("$ ", 0) == 0)
-                return false;
-        resumed = ReadStatus(rows);
-        return CourtOnScreen(rows) && resumed.ballX >= 0;
+    EXPECT_TRUE(pane.WaitFor([&](const CVtScreen& screen) {
+        resumed = ReadStatus(screen);
+        return ShowsFrame(screen);
     })) << "the screen was not repainted";
     EXPECT_TRUE(PollUntil([&] { return ProcessState(game.Pid()) != 'T'; })) << "the game stays stopped";
     // The same game: the cheat mode still off, the pad where it was, the scores kept, and the
@@ -313,18 +291,18 @@ bool PaneSize(CTmux& pane, int columns, int rows)
 }
 
 // The court as far as it fits: the wall on row 0, the ball alone, nothing drawn outside.
-bool CourtFits(const CCells& cells, int columns, int rows)
+bool CourtFits(const CVtScreen& screen, int columns, int rows)
 {
-    if (static_cast<int>(cells.size()) != rows)
+    if (screen.Columns() != columns || screen.Rows() != rows)
         return false;
     for (int x = 6; x <= 74 && x < columns; ++x)
-        if (cells[0][static_cast<std::size_t>(x)].character != solidBlock)
+        if (screen.At(x, 0).character != U'\u2588')
             return false;
     for (int y = 1; y < rows && y < 22; ++y)
-        for (const CTmux::CCell& cell : cells[static_cast<std::size_t>(y)])
-            if (cell.character == solidBlock && cell.foreground == ansi::blue)
+        for (int x = 0; x < columns; ++x)
+            if (screen.At(x, y).character == U'\u2588' && screen.At(x, y).foreground == ansi::blue)
                 return false;  // a wall cell away from the walls: the screen moved
-    return BallCells(cells).size() <= 1;
+    return BallCells(screen).size() <= 1;
 }
 
 TEST_F(FaultsInTmux, ResizedSmallerAndLargerDuringPlayRepaintsWithoutScrolling)
@@ -342,12 +320,12 @@ TEST_F(FaultsInTmux, ResizedSmallerAndLargerDuringPlayRepaintsWithoutScrolling)
     int history = HistorySize(pane);
     std::pair<int, int> firstBall{-1, -1};
     EXPECT_TRUE(PollUntil([&] {
-        const CCells cells = game.SettledCells();
-        if (!CourtFits(cells, 60, 20) || BallCells(cells).size() != 1)
+        const CVtScreen screen = game.SettledScreen();
+        if (!CourtFits(screen, 60, 20) || BallCells(screen).size() != 1)
             return false;
         if (firstBall.first < 0)
-            firstBall = BallCells(cells)[0];
-        return BallCells(cells)[0] != firstBall;
+            firstBall = BallCells(screen)[0];
+        return BallCells(screen)[0] != firstBall;
     })) << "no repainted court with a moving ball at 60x20";
     EXPECT_EQ(HistorySize(pane), history) << "the screen scrolled";
 
@@ -355,16 +333,15 @@ TEST_F(FaultsInTmux, ResizedSmallerAndLargerDuringPlayRepaintsWithoutScrolling)
     ASSERT_TRUE(PaneSize(pane, 100, 30));
     history = HistorySize(pane);
     EXPECT_TRUE(PollUntil([&] {
-        const CCells cells = game.SettledCells();
-        const std::vector<std::string> rows = pane.Text();
-        return CourtFits(cells, 100, 30) && CourtOnScreen(rows) && ReadStatus(rows).cheat == "cheat off  ";
+        const CVtScreen screen = game.SettledScreen();
+        return CourtFits(screen, 100, 30) && ShowsFrame(screen) && ReadStatus(screen).cheat == "cheat off  ";
     })) << "no repainted court at 100x30";
     EXPECT_EQ(HistorySize(pane), history) << "the screen scrolled";
-    const CCells cells = game.SettledCells();
-    for (std::size_t y = 0; y < cells.size(); ++y)
-        for (std::size_t x = 0; x < cells[y].size(); ++x)
+    const CVtScreen screen = game.SettledScreen();
+    for (int y = 0; y < screen.Rows(); ++y)
+        for (int x = 0; x < screen.Columns(); ++x)
             if (x >= 80 || y >= 25) {
-                EXPECT_EQ(cells[y][x].character, " ") << "drawn outside the court at (" << x << ", " << y << ")";
+                EXPECT_EQ(screen.At(x, y).character, U' ') << "drawn outside the court at (" << x << ", " << y << ")";
             }
 
     pane.SendKeys({"Escape"});
@@ -389,15 +366,15 @@ TEST_P(SmallTerminal, FromTheStartDrawsWhatFitsAndRepaintsWhenEnlarged)
     options.rows = size.rows;
     CPaneGame game(options);
     CTmux& pane = game.Pane();
-    ASSERT_TRUE(pane.WaitFor([](const std::vector<std::string>& rows) {
-        return rows.size() > 8 && Columns(rows[8], 16, 10) == "Player vs.";
-    })) << "no introduction box";
+    // The smallest terminal shows only the start of the box's title.
+    ASSERT_TRUE(pane.WaitFor([](const CVtScreen& screen) { return screen.Text(16, 8, 10) == introBox.title.substr(0, 10); }))
+        << "no introduction box";
     pane.SendKeys({"Space"});
     std::pair<int, int> firstBall{-1, -1};
     EXPECT_TRUE(PollUntil([&] {
-        const CCells cells = game.SettledCells();
-        const auto ball = BallCells(cells);
-        if (!CourtFits(cells, size.columns, size.rows) || ball.size() != 1)
+        const CVtScreen screen = game.SettledScreen();
+        const auto ball = BallCells(screen);
+        if (!CourtFits(screen, size.columns, size.rows) || ball.size() != 1)
             return false;
         if (firstBall.first < 0)
             firstBall = ball[0];
@@ -408,9 +385,8 @@ TEST_P(SmallTerminal, FromTheStartDrawsWhatFitsAndRepaintsWhenEnlarged)
 
     pane.Resize(80, 25);
     ASSERT_TRUE(PaneSize(pane, 80, 25));
-    EXPECT_TRUE(pane.WaitFor([](const std::vector<std::string>& rows) {
-        return CourtOnScreen(rows) && ReadStatus(rows).ballX >= 0;
-    })) << "no whole court once the terminal is large enough";
+    EXPECT_TRUE(pane.WaitFor([](const CVtScreen& screen) { return ShowsFrame(screen); }))
+        << "no whole court once the terminal is large enough";
     pane.SendKeys({"Escape"});
     EXPECT_EQ(game.Run().ExitStatus(), 0);
     game.ExpectTerminalHandedBack();
@@ -439,7 +415,7 @@ class RedirectedStdout : public FaultsInTmux, public ::testing::WithParamInterfa
 bool WaitForBall(CPaneGame& game, const std::function<bool(int x, int y)>& condition, std::chrono::milliseconds timeout)
 {
     return PollUntil([&] {
-        const auto ball = BallCells(game.SettledCells());
+        const auto ball = BallCells(game.SettledScreen());
         return ball.size() == 1 && condition(ball[0].first, ball[0].second);
     }, timeout);
 }
@@ -459,12 +435,10 @@ TEST_P(RedirectedStdout, TheGamePlaysOnTheTerminalAndEndsWithZero)
         ASSERT_TRUE(WaitForBall(game, [](int x, int) { return x >= 72; }, 10s));
         ASSERT_TRUE(WaitForBall(game, [](int x, int) { return x <= 66; }, 10s));
     }
-    const std::vector<std::string> rows = pane.Text();
-    EXPECT_TRUE(WallOnTop(rows, 80));
-    std::string bar;
-    for (int i = 0; i < 8; ++i)
-        bar += solidBlock;
-    EXPECT_EQ(Columns(rows[22], 7, 8), bar) << "the status text is on the screen, not in standard output";
+    const CVtScreen screen = pane.Screen();
+    EXPECT_TRUE(ShowsText(screen, 6, 0, Solid(69), ansi::blue, ansi::black)) << "the top wall";
+    EXPECT_TRUE(ShowsText(screen, 7, 22, Solid(8), ansi::blue, ansi::black))
+        << "the status text is on the screen, not in standard output";
 
     pane.SendKeys({"Escape"});
     EXPECT_EQ(game.Run().ExitStatus(), 0);
@@ -537,18 +511,15 @@ TEST_F(FaultsInTmux, AKeyFloodIsTakenOneCodePerFrameInOrderWithBoundedMemory)
     long long residentMost = residentBefore;
     bool started = false;
     PollUntil([&] {
-        const CCells cells = game.SettledCells();
-        const auto ball = BallCells(cells);
-        const std::vector<int> pad = SolidRows(cells, 5);
+        const CVtScreen screen = game.SettledScreen();
+        const auto ball = BallCells(screen);
+        const int padTop = PadTop(screen, 5);
         residentMost = std::max(residentMost, ResidentKib(pid));
-        if (ball.size() != 1 || pad.size() != 4 || cells.size() < 24)
+        if (ball.size() != 1 || padTop < 0)
             return false;
-        std::string cheat;
-        for (std::size_t x = 62; x < 71; ++x)
-            cheat += cells[23][x].character;
-        started = started || pad[0] == 13;
+        started = started || padTop == 13;
         if (started && (samples.empty() || samples.back().ballX != ball[0].first))
-            samples.push_back({ball[0].first, cheat == "cheat on ", pad[0]});
+            samples.push_back({ball[0].first, ReadStatus(screen).cheat.rfind("cheat on ", 0) == 0, padTop});
         return ball[0].first >= 70;
     }, 10s);
 
@@ -600,7 +571,7 @@ TEST_F(FaultsInTmux, X10MouseReportsAreNoKeys)
     pane.SendHex("1b 5b 4d 23 48 48");
     pane.SendKeys({"P"});
     EXPECT_TRUE(game.WaitForStatus([](const CStatus& status) { return status.padY == 13; }, 3s))
-        << "the pad is at row " << ReadStatus(pane.Text()).padY;
+        << "the pad is at row " << ReadStatus(pane.Screen()).padY;
     pane.SendKeys({"Escape"});
     EXPECT_EQ(game.Run().ExitStatus(), 0);
 }

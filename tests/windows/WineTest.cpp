@@ -9,9 +9,9 @@
 
 #include "CScratchDirectory.h"
 #include "CTmux.h"
-#include "CVtScreen.h"
 #include "GameScreen.h"
 #include "PollUntil.h"
+#include "Shell.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,6 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,84 +28,6 @@ namespace {
 using namespace std::chrono_literals;
 
 std::string windowsExe;
-
-constexpr int boxLeft = 10;
-constexpr int boxTop = 8;
-constexpr int boxRight = 70;
-constexpr int boxBottom = 16;
-
-std::string Dump(const CVtScreen& screen)
-{
-    std::string text;
-    for (int y = 0; y < screen.Rows(); ++y)
-        text += screen.Row(y) + "\n";
-    return text;
-}
-
-bool HasText(const CVtScreen& screen, const std::string& text)
-{
-    for (int y = 0; y < screen.Rows(); ++y)
-        if (screen.Row(y).find(text) != std::string::npos)
-            return true;
-    return false;
-}
-
-bool IsCell(const CVtScreen& screen, int x, int y, const std::string& glyph, int foreground, int background)
-{
-    const CVtScreen::CCell& cell = screen.At(x, y);
-    return Utf8(cell.character) == glyph && cell.foreground == foreground && cell.background == background;
-}
-
-// A text at its place, every character in the given colours.
-bool IsText(const CVtScreen& screen, int x, int y, const std::string& text, int foreground, int background)
-{
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (!IsCell(screen, x + static_cast<int>(i), y, text.substr(i, 1), foreground, background))
-            return false;
-    return true;
-}
-
-// The double-line frame of a message box, bright white on red, and its title over the top edge.
-bool IsBox(const CVtScreen& screen, const std::string& title)
-{
-    const auto frame = [&](int x, int y, const char* glyph) {
-        return IsCell(screen, x, y, glyph, ansi::brightWhite, ansi::red);
-    };
-    if (!frame(boxLeft, boxTop, "\u2554") || !frame(boxRight, boxTop, "\u2557") ||
-        !frame(boxLeft, boxBottom, "\u255A") || !frame(boxRight, boxBottom, "\u255D"))
-        return false;
-    for (int x = boxLeft + 1; x < boxRight; ++x)
-        if ((x < 16 || x >= 16 + static_cast<int>(title.size())) && !frame(x, boxTop, "\u2550"))
-            return false;
-    for (int x = boxLeft + 1; x < boxRight; ++x)
-        if (!frame(x, boxBottom, "\u2550"))
-            return false;
-    for (int y = boxTop + 1; y < boxBottom; ++y)
-        if (!frame(boxLeft, y, "\u2551") || !frame(boxRight, y, "\u2551"))
-            return false;
-    return IsText(screen, 16, boxTop, title, ansi::brightWhite, ansi::red);
-}
-
-// The top wall and both status rows in blue, apart from the fields written over them.
-bool IsCourt(const CVtScreen& screen)
-{
-    for (int x = 6; x <= 74; ++x)
-        if (!IsCell(screen, x, 0, solidBlock, ansi::blue, screen.At(x, 0).background))
-            return false;
-    for (const int y : {22, 23})
-        if (!IsCell(screen, 6, y, solidBlock, ansi::blue, screen.At(6, y).background) ||
-            !IsCell(screen, 74, y, solidBlock, ansi::blue, screen.At(74, y).background))
-            return false;
-    return true;
-}
-
-std::vector<int> Rows(int first, int last)
-{
-    std::vector<int> rows;
-    for (int y = first; y <= last; ++y)
-        rows.push_back(y);
-    return rows;
-}
 
 class CWineGame : public ::testing::Test {
 protected:
@@ -118,53 +39,57 @@ protected:
                                        "; echo $? >" + ShellQuote(scratch.Path() + "/exit-code"));
     }
 
-    // The pane as a screen: each captured row written at its place, colours and all.
+    // The pane as a screen. Wine's console host sends the console's black background as the
+    // terminal's default one.
     CVtScreen Screen()
     {
-        const std::string capture = RunCommand("tmux -L " + tmux->Name() + " capture-pane -p -e -N");
-        CVtScreen screen(80, 25);
-        std::istringstream rows(capture);
-        std::string row;
-        for (int y = 1; std::getline(rows, row); ++y)
-            screen.Feed("\x1b[" + std::to_string(y) + ";1H" + row);
-        return screen;
+        const CVtScreen shown = tmux->Screen();
+        std::vector<std::vector<CVtScreen::CCell>> rows(static_cast<std::size_t>(shown.Rows()));
+        for (int y = 0; y < shown.Rows(); ++y)
+            for (int x = 0; x < shown.Columns(); ++x) {
+                CVtScreen::CCell cell = shown.At(x, y);
+                if (cell.background == -1)
+                    cell.background = ansi::black;
+                rows[static_cast<std::size_t>(y)].push_back(cell);
+            }
+        return CVtScreen(shown.Columns(), shown.Rows(), rows);
     }
 
     // Polls the pane until the condition holds; the failure shows the last screen seen.
     ::testing::AssertionResult Shows(const std::string& what, const std::function<bool(const CVtScreen&)>& condition,
                                      std::chrono::milliseconds timeout = 10s)
     {
-        CVtScreen screen(80, 25);
+        CVtScreen screen(0, 0);
         if (PollUntil([&] {
                 screen = Screen();
                 return condition(screen);
             }, timeout))
             return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "no " << what << " on the screen:\n" << Dump(screen);
+        return ::testing::AssertionFailure() << "no " << what << " on the screen:\n" << screen.Picture();
     }
 
     ::testing::AssertionResult ShowsPad(int padY)
     {
         return Shows("pad at Y=" + std::to_string(padY), [&](const CVtScreen& screen) {
-            return ReadStatus(screen).padY == padY && SolidRows(screen, 5) == Rows(padY, padY + 3);
+            return ReadStatus(screen).padY == padY && PadTop(screen, 5) == padY;
         });
     }
 
     ::testing::AssertionResult OpenCourt()
     {
         ::testing::AssertionResult intro =
-            Shows("introduction box", [](const CVtScreen& screen) { return IsBox(screen, "Player vs. Computer"); });
+            Shows("introduction box", [](const CVtScreen& screen) { return ShowsBox(screen, introBox); });
         if (!intro)
             return intro;
         tmux->SendKeys({"Space"});
-        return Shows("court", IsCourt);
+        return Shows("court", ShowsFrame);
     }
 
     ::testing::AssertionResult SwitchCheat(const std::string& field)
     {
         tmux->SendKeys({"Tab"});
         return Shows("cheat field \"" + field + "\"", [&](const CVtScreen& screen) {
-            return IsText(screen, 62, 23, field, ansi::brightWhite, ansi::red);
+            return ShowsText(screen, 62, 23, field, ansi::brightWhite, ansi::red);
         });
     }
 
@@ -185,22 +110,13 @@ protected:
 
 TEST_F(CWineGame, ShowsTheCourtTheBallAndTheBoxes)
 {
-    ASSERT_TRUE(Shows("introduction box", [](const CVtScreen& screen) {
-        return IsBox(screen, "Player vs. Computer") &&
-               IsText(screen, 15, 10, "The Cheat' pad will track  ball movement' is enabled", ansi::brightWhite, ansi::red) &&
-               IsText(screen, 15, 11, "press <TAB> to enable or disable the cheat.", ansi::brightWhite, ansi::red) &&
-               IsText(screen, 15, 13, "press press space to continue", ansi::brightWhite, ansi::red);
-    }));
+    ASSERT_TRUE(Shows("introduction box", [](const CVtScreen& screen) { return ShowsBox(screen, introBox); }));
 
     tmux->SendKeys({"Space"});
     ASSERT_TRUE(Shows("court with its status bar", [](const CVtScreen& screen) {
-        return IsCourt(screen) && !HasText(screen, "Player vs. Computer") &&
-               IsText(screen, 7, 22, "ball  X=", ansi::brightWhite, ansi::blue) &&
-               IsText(screen, 7, 23, "pad   X=5,Y=", ansi::brightWhite, ansi::blue) &&
-               IsText(screen, 32, 22, "Your Score:       0 ", ansi::brightWhite, ansi::blue) &&
-               IsText(screen, 32, 23, "Computers Score:  0 ", ansi::brightWhite, ansi::red) &&
-               IsText(screen, 62, 22, "<F1> Help", ansi::brightWhite, ansi::blue) &&
-               IsText(screen, 62, 23, "cheat on  ", ansi::brightWhite, ansi::red);
+        const CStatus status = ReadStatus(screen);
+        return ShowsFrame(screen) && status.playerScore == 0 && status.computerScore == 0 &&
+               status.cheat == "cheat on  " + Solid(1);
     }));
 
     // The ball and the pads are drawn bright white each frame and erased black on black.
@@ -209,8 +125,7 @@ TEST_F(CWineGame, ShowsTheCourtTheBallAndTheBoxes)
     ASSERT_TRUE(Shows("ball and both pads", [&](const CVtScreen& screen) {
         firstBall = BallCells(screen);
         firstBallX = ReadStatus(screen).ballX;
-        return firstBall.size() == 1 && firstBallX >= 0 && SolidRows(screen, 5).size() == 4 &&
-               SolidRows(screen, 75).size() == 4;
+        return firstBall.size() == 1 && firstBallX >= 0 && PadTop(screen, 5) >= 0 && PadTop(screen, 75) >= 0;
     }));
     ASSERT_TRUE(Shows("ball moving and its status field changing", [&](const CVtScreen& screen) {
         const std::vector<std::pair<int, int>> ball = BallCells(screen);
@@ -221,15 +136,10 @@ TEST_F(CWineGame, ShowsTheCourtTheBallAndTheBoxes)
     ASSERT_TRUE(SwitchCheat("cheat on  "));
 
     tmux->SendHex("3b");  // ';': tmux would take a lone ";" argument as the end of its command
-    ASSERT_TRUE(Shows("help box", [](const CVtScreen& screen) {
-        return IsBox(screen, "Bivo Game, Player vs Computer") && IsText(screen, 18, 10, "Controls  ", ansi::brightWhite, ansi::red) &&
-               IsText(screen, 18, 13, "<TAB>  cheat mode ON/OFF", ansi::brightWhite, ansi::red) &&
-               IsText(screen, 18, 15, "press any key to continue", ansi::brightWhite, ansi::red);
-    }));
+    ASSERT_TRUE(Shows("help box", [](const CVtScreen& screen) { return ShowsBox(screen, helpBox); }));
     tmux->SendKeys({"Space"});
-    ASSERT_TRUE(Shows("court again, the help box closed", [](const CVtScreen& screen) {
-        return !HasText(screen, "Controls") && !HasText(screen, "\u2554") && BallCells(screen).size() == 1;
-    }));
+    ASSERT_TRUE(Shows("court again, the help box closed",
+                      [](const CVtScreen& screen) { return ShowsFrame(screen) && BallCells(screen).size() == 1; }));
 
     EXPECT_EQ(EndGame(), 0);
 }
@@ -242,7 +152,7 @@ TEST_F(CWineGame, MovesThePadWithTheCheatOffAndMissesTheBall)
     int padY = -1;
     ASSERT_TRUE(Shows("pad and its status field", [&](const CVtScreen& screen) {
         padY = ReadStatus(screen).padY;
-        return padY >= 0 && SolidRows(screen, 5) == Rows(padY, padY + 3);
+        return padY >= 0 && PadTop(screen, 5) == padY;
     }));
 
     tmux->SendKeys({"H"});
@@ -260,17 +170,13 @@ TEST_F(CWineGame, MovesThePadWithTheCheatOffAndMissesTheBall)
     // top row of 12 or more.
     tmux->SendKeys({"H", "H"});
     ASSERT_TRUE(ShowsPad(std::max(lowered - 9, 0)));
-    ASSERT_TRUE(Shows("missed box", [](const CVtScreen& screen) {
-        return IsBox(screen, "You missed") &&
-               IsText(screen, 18, 11, "The ball has missed the paddle", ansi::brightWhite, ansi::red) &&
-               IsText(screen, 18, 12, "press press space to continue", ansi::brightWhite, ansi::red);
-    }, 30s));
+    ASSERT_TRUE(Shows("missed box", [](const CVtScreen& screen) { return ShowsBox(screen, missedBox); }, 30s));
 
     // The computer scored one return at the right side and the miss.
     tmux->SendKeys({"Space"});
     ASSERT_TRUE(Shows("court again with the computer's score 20", [](const CVtScreen& screen) {
         const CStatus status = ReadStatus(screen);
-        return !HasText(screen, "You missed") && status.computerScore == 20 && status.playerScore == 0;
+        return ShowsFrame(screen) && status.computerScore == 20 && status.playerScore == 0;
     }));
 
     EXPECT_EQ(EndGame(), 0);

@@ -10,6 +10,12 @@
 namespace {
 
 constexpr unsigned char solidGlyph = 0xDB;
+// Past this many pieces a frame is drawn in row order: choosing each next piece by where the
+// cursor is takes time in the square of their number, and only small changes gain from it.
+constexpr std::size_t mostPiecesToOrder = 32;
+// What the row cache holds for a cell not presented since the terminal's content was last
+// unknown: no cell equals it but one never written, which there is nothing to draw for.
+constexpr CCell notPresented{0, false, 0};
 
 // The Windows attribute bits are blue 1, green 2, red 4; ANSI numbers red 1, green 2, blue 4.
 constexpr int ansiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -50,10 +56,13 @@ void AppendControl(std::string& bytes, int count, char final)
 
 int ControlCost(int count) { return count == 1 ? 3 : 3 + DigitCount(count); }
 
+// "ESC [ row ; column H" with the 1s left out: ESC[H, ESC[5H, ESC[;5H.
+int PositionCost(int x, int y) { return 3 + (y > 0 ? DigitCount(y + 1) : 0) + (x > 0 ? 1 + DigitCount(x + 1) : 0); }
+
 void AppendPosition(std::string& bytes, int x, int y)
 {
     bytes += "\x1b[";
-    if (x > 0 || y > 0)
+    if (y > 0)
         AppendNumber(bytes, y + 1);
     if (x > 0) {
         bytes += ';';
@@ -62,11 +71,35 @@ void AppendPosition(std::string& bytes, int x, int y)
     bytes += 'H';
 }
 
+// Down by line feeds where they are shorter than a control (output processing is off: LF only
+// moves down), up by a control.
+int VerticalCost(int from, int to)
+{
+    if (to > from)
+        return std::min(to - from, ControlCost(to - from));
+    return to < from ? ControlCost(from - to) : 0;
+}
+
+void AppendVertical(std::string& bytes, int from, int to)
+{
+    const int down = to - from;
+    if (down > 0 && down < ControlCost(down))
+        bytes.append(static_cast<std::size_t>(down), '\n');
+    else if (down > 0)
+        AppendControl(bytes, down, 'B');
+    else if (down < 0)
+        AppendControl(bytes, -down, 'A');
+}
+
 }  // namespace
 
 CPresenter::CPresenter(bool utf8, int columns, int rows, bool backgroundErase)
     : utf8(utf8), backgroundErase(backgroundErase), terminalColumns(columns), terminalRows(rows)
 {
+    for (int glyph = 0; glyph < 256; ++glyph) {
+        const char32_t c = Cp437ToUnicode(static_cast<unsigned char>(glyph));
+        glyphBytes[glyph] = !utf8 || c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+    }
 }
 
 void CPresenter::Resize(int newColumns, int newRows)
@@ -99,8 +132,7 @@ void CPresenter::Fit(const CScreenBuffer& buffer)
     rows = fitRows;
     const auto cells = static_cast<std::size_t>(columns * rows);
     screen.assign(cells, CShown{});
-    presented.assign(cells, CCell{});
-    rowPresented.assign(static_cast<std::size_t>(rows), false);
+    presented.assign(cells, notPresented);
 }
 
 const std::string& CPresenter::Present(const CScreenBuffer& buffer)
@@ -116,47 +148,55 @@ const std::string& CPresenter::Present(const CScreenBuffer& buffer)
         attributesReset = false;
         Clear(BlankBackgroundOfMost(buffer, false));
         repaint = false;
-    } else if (backgroundErase) {
+        FindChangedRows(buffer);
+    } else {
+        FindChangedRows(buffer);
         // Blanking most of the screen costs a few bytes as one clear, not a screen of spaces.
-        const int background = BlankBackgroundOfMost(buffer, true);
-        if (background >= 0)
-            Clear(background);
+        if (backgroundErase && static_cast<int>(changedRows.size()) * columns > columns * rows / 2) {
+            const int background = BlankBackgroundOfMost(buffer, true);
+            if (background >= 0) {
+                Clear(background);
+                FindChangedRows(buffer);
+            }
+        }
     }
-    for (int y = 0; y < rows; ++y) {
-        if (RowUnchanged(buffer, y))
-            continue;
-        PresentRow(buffer, y);
+    pieces.clear();
+    for (const int y : changedRows) {
+        CollectPieces(buffer, y);
         std::copy_n(&buffer.At(0, y), columns, &presented[static_cast<std::size_t>(y * columns)]);
-        rowPresented[static_cast<std::size_t>(y)] = true;
+    }
+    if (pieces.size() > mostPiecesToOrder) {
+        for (const CPiece& piece : pieces)
+            DrawPiece(buffer, piece);
+    } else {
+        for (std::size_t left = pieces.size(); left > 0; --left) {
+            CPiece& piece = NextPiece();
+            DrawPiece(buffer, piece);
+            piece.drawn = true;
+        }
     }
     MoveTo(std::min(buffer.CursorX(), columns - 1), std::min(buffer.CursorY(), rows - 1));
     return out;
 }
 
-// Whether the buffer's row is as it was when last presented. Rows are compared as bytes: every
-// frame compares the whole screen, and a cell's bytes are its value.
-bool CPresenter::RowUnchanged(const CScreenBuffer& buffer, int y) const
+// The rows of the buffer that are not as they were when last presented. Rows are compared as
+// bytes: every frame compares the whole screen, and a cell's bytes are its value.
+void CPresenter::FindChangedRows(const CScreenBuffer& buffer)
 {
     static_assert(std::has_unique_object_representations_v<CCell>, "equal cells have equal bytes");
-    return rowPresented[static_cast<std::size_t>(y)] &&
-           std::memcmp(&buffer.At(0, y), &presented[static_cast<std::size_t>(y * columns)],
-                       static_cast<std::size_t>(columns) * sizeof(CCell)) == 0;
+    changedRows.clear();
+    for (int y = 0; y < rows; ++y)
+        if (std::memcmp(&buffer.At(0, y), &presented[static_cast<std::size_t>(y * columns)],
+                        static_cast<std::size_t>(columns) * sizeof(CCell)) != 0)
+            changedRows.push_back(y);
 }
 
 // The background of the blank cells that are the most on the screen, when they are more than
 // half of it; -1 otherwise. `changedOnly`: count only where the terminal shows something else,
-// and only when that can reach half of the screen and every cell has been written.
+// and only where every cell has been written.
 int CPresenter::BlankBackgroundOfMost(const CScreenBuffer& buffer, bool changedOnly) const
 {
     const int half = columns * rows / 2;
-    if (changedOnly) {
-        int changedRows = 0;
-        for (int y = 0; y < rows; ++y)
-            if (!RowUnchanged(buffer, y))
-                ++changedRows;
-        if (changedRows * columns <= half)
-            return -1;
-    }
     std::array<int, 16> counts{};
     for (int y = 0; y < rows; ++y)
         for (int x = 0; x < columns; ++x) {
@@ -179,45 +219,58 @@ int CPresenter::BlankBackgroundOfMost(const CScreenBuffer& buffer, bool changedO
 void CPresenter::Clear(int background)
 {
     const CShown blank{' ', 0, static_cast<unsigned char>(background), true, true};
-    SetColours(blank);
+    SetColours(-1, background);
     out += "\x1b[2J";  // erases in the current background, the cursor stays
     // Without background erase the cells took the terminal's default colours, which need not be
     // any of ours: they count as unknown and are all drawn again.
     std::fill(screen.begin(), screen.end(), backgroundErase ? blank : CShown{});
-    std::fill(rowPresented.begin(), rowPresented.end(), false);
+    std::fill(presented.begin(), presented.end(), notPresented);
 }
 
-void CPresenter::PresentRow(const CScreenBuffer& buffer, int y)
+// The row's changed cells as pieces: runs of blanks that one ECH erases for less than spaces
+// cost, and runs of cells next to each other that one set of colours draws.
+void CPresenter::CollectPieces(const CScreenBuffer& buffer, int y)
 {
-    // A cell as it was when its row was last presented is on the terminal already.
-    const CCell* last = rowPresented[static_cast<std::size_t>(y)] ? &presented[static_cast<std::size_t>(y * columns)] : nullptr;
+    const CCell* cells = &buffer.At(0, y);
+    const CCell* lastPresented = &presented[static_cast<std::size_t>(y * columns)];
     for (int x = 0; x < columns; ++x) {
-        const CCell& cell = buffer.At(x, y);
-        if (!cell.written || (last != nullptr && cell == last[x]))
+        // A cell as it was when its row was last presented is on the terminal already.
+        if (std::memcmp(&cells[x], &lastPresented[x], sizeof(CCell)) == 0 || !cells[x].written)
             continue;
-        const CShown shown = Shown(cell);
+        const CShown shown = Shown(cells[x]);
         if (ScreenAt(x, y) == shown)
             continue;
         if (shown.blank && backgroundErase) {
-            // A run of blanks is erased in one control where that is shorter than spaces
-            // and the move past them.
-            const int end = BlankRunEnd(buffer, x, y, shown.background);
-            const int count = end - x;
-            if (ControlCost(count) + ControlCost(count) < count) {
-                Erase(x, y, count, shown.background);
+            int spaces = 0;
+            const int end = EraseEnd(buffer, x, y, shown.background, spaces);
+            if (end > x) {
+                pieces.push_back({x, y, end, -1, shown.background, spaces, true, false});
                 x = end - 1;
                 continue;
             }
         }
-        Draw(x, y, shown);
+        const int foreground = shown.blank ? -1 : shown.foreground;
+        if (!pieces.empty()) {
+            CPiece& last = pieces.back();
+            if (!last.erase && last.y == y && last.end == x && last.background == shown.background &&
+                (foreground < 0 || last.foreground < 0 || last.foreground == foreground)) {
+                last.end = x + 1;
+                last.foreground = std::max(last.foreground, foreground);
+                continue;
+            }
+        }
+        pieces.push_back({x, y, x + 1, foreground, shown.background, 0, false, false});
     }
 }
 
-// Where the blank cells of this background that start at x end, not counting blank cells at
-// the end of the run that the terminal already shows.
-int CPresenter::BlankRunEnd(const CScreenBuffer& buffer, int x, int y, int background) const
+// Where one ECH from the changed blank cell at x ends, or x where spaces cost no more: it may
+// go on over blank cells of this background that stay, which spaces would write again or a
+// move would pass. `spaces` receives what spaces cost.
+int CPresenter::EraseEnd(const CScreenBuffer& buffer, int x, int y, int background, int& spaces) const
 {
     int end = x + 1;
+    int staying = 0;
+    spaces = 1;
     for (int i = x + 1; i < columns; ++i) {
         const CCell& cell = buffer.At(i, y);
         if (!cell.written)
@@ -225,29 +278,90 @@ int CPresenter::BlankRunEnd(const CScreenBuffer& buffer, int x, int y, int backg
         const CShown shown = Shown(cell);
         if (!shown.blank || shown.background != background)
             break;
-        if (!(ScreenAt(i, y) == shown))
-            end = i + 1;
+        if (ScreenAt(i, y) == shown) {
+            ++staying;
+            continue;
+        }
+        spaces += 1 + std::min(staying, ControlCost(staying));
+        staying = 0;
+        end = i + 1;
     }
-    return end;
+    return ControlCost(end - x) < spaces ? end : x;
 }
 
-void CPresenter::Erase(int x, int y, int count, int background)
+// Of the pieces not drawn yet, those in the colours in force go first, each next the one that
+// the cursor gets to in the fewest bytes; then the one cheapest to reach in its colours. In
+// row order where they cost the same.
+CPresenter::CPiece& CPresenter::NextPiece()
 {
-    const CShown blank{' ', 0, static_cast<unsigned char>(background), true, true};
-    MoveTo(x, y);
-    SetColours(blank);
-    AppendControl(out, count, 'X');  // erases in the current background, the cursor stays
-    std::fill_n(&ScreenAt(x, y), count, blank);
+    CPiece* next = nullptr;
+    int nextCost = 0;
+    bool nextFits = false;
+    for (CPiece& piece : pieces) {
+        if (piece.drawn)
+            continue;
+        const int colours = ColourCost(piece.foreground, piece.background);
+        const bool fits = colours == 0;
+        if (nextFits && !fits)
+            continue;
+        const int cost = MoveCost(cursorX, cursorY, piece.x, piece.y) + colours;
+        if (next == nullptr || (fits && !nextFits) || cost < nextCost) {
+            next = &piece;
+            nextCost = cost;
+            nextFits = fits;
+        }
+    }
+    return *next;
 }
 
-void CPresenter::Draw(int x, int y, const CShown& shown)
+void CPresenter::DrawPiece(const CScreenBuffer& buffer, const CPiece& piece)
 {
-    MoveTo(x, y);
-    SetColours(shown);
-    AppendGlyph(out, shown.glyph);
-    ScreenAt(x, y) = shown;
+    SetColours(piece.foreground, piece.background);
+    MoveTo(piece.x, piece.y);
+    if (piece.erase) {
+        const CShown blank{' ', 0, static_cast<unsigned char>(piece.background), true, true};
+        // ECH leaves the cursor at the start, spaces at the end: where the pieces are ordered,
+        // the move to the next one decides too.
+        const bool ordered = pieces.size() <= mostPiecesToOrder;
+        const int after = piece.end < columns ? piece.end : -1;
+        if (!ordered || ControlCost(piece.end - piece.x) + NextMoveCost(buffer, piece, piece.x) <=
+                            piece.spaces + NextMoveCost(buffer, piece, after)) {
+            AppendControl(out, piece.end - piece.x, 'X');  // erases in the current background, the cursor stays
+            std::fill_n(&ScreenAt(piece.x, piece.y), piece.end - piece.x, blank);
+            return;
+        }
+        for (int x = piece.x; x < piece.end; ++x) {
+            if (ScreenAt(x, piece.y) == blank)
+                continue;
+            MoveTo(x, piece.y);
+            out += ' ';
+            ScreenAt(x, piece.y) = blank;
+            cursorX = x + 1 < columns ? x + 1 : -1;
+        }
+        return;
+    }
+    for (int x = piece.x; x < piece.end; ++x) {
+        const CShown shown = Shown(buffer.At(x, piece.y));
+        AppendGlyph(out, shown.glyph);
+        ScreenAt(x, piece.y) = shown;
+    }
     // With auto-wrap off, terminals differ on where the cursor stays after the last column.
-    cursorX = x + 1 < columns ? x + 1 : -1;
+    cursorX = piece.end < columns ? piece.end : -1;
+}
+
+// The shortest move from column x of the piece being drawn to a piece not drawn yet, or to the
+// buffer's cursor where none is left.
+int CPresenter::NextMoveCost(const CScreenBuffer& buffer, const CPiece& drawing, int x) const
+{
+    int cheapest = -1;
+    for (const CPiece& piece : pieces)
+        if (!piece.drawn && &piece != &drawing) {
+            const int cost = MoveCost(x, drawing.y, piece.x, piece.y);
+            cheapest = cheapest < 0 ? cost : std::min(cheapest, cost);
+        }
+    if (cheapest >= 0)
+        return cheapest;
+    return MoveCost(x, drawing.y, std::min(buffer.CursorX(), columns - 1), std::min(buffer.CursorY(), rows - 1));
 }
 
 void CPresenter::AppendGlyph(std::string& bytes, unsigned char glyph) const
@@ -269,88 +383,133 @@ void CPresenter::AppendGlyph(std::string& bytes, unsigned char glyph) const
     }
 }
 
-// Moves the cursor by the shortest of: an absolute position; a vertical move (line feeds or
-// a control) followed by a horizontal one from the current column or from column 0 (carriage
-// return), where a horizontal move is a control, backspaces, or the cells in between written
-// again when the colours in force already fit them.
+// The bytes of the shortest move of the cursor from (fromX, fromY) to (x, y), and its form: an
+// absolute position, or a vertical move followed by a horizontal one from the cursor's column
+// or from the first (after a carriage return).
+int CPresenter::MoveCost(int fromX, int fromY, int x, int y, EMove* form) const
+{
+    if (x == fromX && y == fromY)
+        return 0;
+    int cost = PositionCost(x, y);
+    EMove shortest = EMove::absolute;
+    if (fromY >= 0) {
+        const int vertical = VerticalCost(fromY, y);
+        if (fromX >= 0) {
+            const int relative = vertical + HorizontalCost(fromX, x, y);
+            if (relative < cost) {
+                cost = relative;
+                shortest = EMove::fromCursor;
+            }
+        }
+        const int fromLineStart = vertical + 1 + HorizontalCost(0, x, y);
+        if (fromLineStart < cost) {
+            cost = fromLineStart;
+            shortest = EMove::fromLineStart;
+        }
+    }
+    if (form != nullptr)
+        *form = shortest;
+    return cost;
+}
+
+// A horizontal move in row y: a control, backspaces, or the cells in between written again
+// where the colours in force already fit them.
+int CPresenter::HorizontalCost(int from, int x, int y, bool* rewrite) const
+{
+    if (rewrite != nullptr)
+        *rewrite = false;
+    if (x < from)
+        return std::min(from - x, ControlCost(from - x));
+    const int control = x > from ? ControlCost(x - from) : 0;
+    if (x - from >= control || foreground < 0 || background < 0)
+        return control;
+    int bytes = 0;
+    for (int i = from; i < x && bytes < control; ++i) {
+        const CShown& shown = ScreenAt(i, y);
+        if (!shown.known || shown.background != background || (!shown.blank && shown.foreground != foreground))
+            return control;
+        bytes += glyphBytes[shown.glyph];
+    }
+    if (bytes >= control)
+        return control;
+    if (rewrite != nullptr)
+        *rewrite = true;
+    return bytes;
+}
+
 void CPresenter::MoveTo(int x, int y)
 {
-    if (x == cursorX && y == cursorY)
+    EMove form = EMove::absolute;
+    if (MoveCost(cursorX, cursorY, x, y, &form) == 0)
         return;
-    std::string best;
-    AppendPosition(best, x, y);
-    if (cursorY >= 0) {
-        std::string vertical;
-        if (y > cursorY) {
-            const int down = y - cursorY;
-            if (down < ControlCost(down))
-                vertical.append(static_cast<std::size_t>(down), '\n');  // output processing is off: LF only moves down
-            else
-                AppendControl(vertical, down, 'B');
-        } else if (y < cursorY) {
-            AppendControl(vertical, cursorY - y, 'A');
+    if (form == EMove::absolute) {
+        AppendPosition(out, x, y);
+    } else {
+        AppendVertical(out, cursorY, y);
+        int from = cursorX;
+        if (form == EMove::fromLineStart) {
+            out += '\r';
+            from = 0;
         }
-        auto horizontal = [&](std::string bytes, int from) {
-            if (x > from) {
-                const int right = x - from;
-                std::string rewrite;
-                bool fits = right < ControlCost(right) && foreground >= 0 && background >= 0;
-                for (int i = from; fits && i < x; ++i) {
-                    const CShown& shown = ScreenAt(i, y);
-                    fits = shown.known && shown.background == background && (shown.blank || shown.foreground == foreground);
-                    AppendGlyph(rewrite, shown.glyph);
-                }
-                if (fits && static_cast<int>(rewrite.size()) < ControlCost(right))
-                    bytes += rewrite;
-                else
-                    AppendControl(bytes, right, 'C');
-            } else if (x < from) {
-                const int left = from - x;
-                if (left < ControlCost(left))
-                    bytes.append(static_cast<std::size_t>(left), '\b');
-                else
-                    AppendControl(bytes, left, 'D');
-            }
-            if (bytes.size() < best.size())
-                best = std::move(bytes);
-        };
-        if (cursorX >= 0)
-            horizontal(vertical, cursorX);
-        horizontal(vertical + '\r', 0);
+        bool rewrite = false;
+        HorizontalCost(from, x, y, &rewrite);
+        if (rewrite) {
+            for (int i = from; i < x; ++i)
+                AppendGlyph(out, ScreenAt(i, y).glyph);
+        } else if (x > from) {
+            AppendControl(out, x - from, 'C');
+        } else if (x < from && from - x < ControlCost(from - x)) {
+            out.append(static_cast<std::size_t>(from - x), '\b');
+        } else if (x < from) {
+            AppendControl(out, from - x, 'D');
+        }
     }
-    out += best;
     cursorX = x;
     cursorY = y;
 }
 
-void CPresenter::SetColours(const CShown& shown)
+// What an SGR sets for these colours; a foreground of -1 is any, for blanks. The first SGR also
+// turns off whatever bold or underline the terminal had on.
+CPresenter::CColourChange CPresenter::ColourChange(int newForeground, int newBackground) const
 {
     const bool reset = !attributesReset;
-    if (reset) {
-        // The first change also turns off whatever bold or underline the terminal had on.
-        attributesReset = true;
-        foreground = background = -1;
-    }
-    const bool setForeground = !shown.blank && foreground != shown.foreground;
-    const bool setBackground = background != shown.background;
-    if (!reset && !setForeground && !setBackground)
+    return {reset, newForeground >= 0 && (reset || foreground != newForeground), reset || background != newBackground};
+}
+
+int CPresenter::ColourCost(int newForeground, int newBackground) const
+{
+    const CColourChange change = ColourChange(newForeground, newBackground);
+    const int parameters = (change.reset ? 1 : 0) + (change.foreground ? 1 : 0) + (change.background ? 1 : 0);
+    if (parameters == 0)
+        return 0;
+    const int digits = (change.reset ? 1 : 0) + (change.foreground ? DigitCount(ForegroundCode(newForeground)) : 0) +
+                       (change.background ? DigitCount(BackgroundCode(newBackground)) : 0);
+    return 3 + digits + parameters - 1;  // ESC [ the parameters and their separators, m
+}
+
+void CPresenter::SetColours(int newForeground, int newBackground)
+{
+    const CColourChange change = ColourChange(newForeground, newBackground);
+    if (!change.reset && !change.foreground && !change.background)
         return;
     out += "\x1b[";
     const char* separator = "";
-    if (reset) {
+    if (change.reset) {
         out += '0';
         separator = ";";
+        attributesReset = true;
+        foreground = -1;  // the default until set
     }
-    if (setForeground) {
+    if (change.foreground) {
         out += separator;
-        AppendNumber(out, ForegroundCode(shown.foreground));
-        foreground = shown.foreground;
+        AppendNumber(out, ForegroundCode(newForeground));
+        foreground = newForeground;
         separator = ";";
     }
-    if (setBackground) {
+    if (change.background) {
         out += separator;
-        AppendNumber(out, BackgroundCode(shown.background));
-        background = shown.background;
+        AppendNumber(out, BackgroundCode(newBackground));
+        background = newBackground;
     }
     out += 'm';
 }

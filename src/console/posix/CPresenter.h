@@ -6,9 +6,9 @@
 #include <vector>
 
 // Brings a terminal's screen to the state of a screen buffer in as few bytes as it can: only
-// cells that changed since the terminal last showed them, the shortest cursor moves, colour
-// changes only where the colour changes, and blank cells in their cheapest form. It does no
-// I/O: it returns the bytes to write.
+// cells that changed since the terminal last showed them, drawn first in the colours already
+// set and each next from where the cursor is, by the shortest cursor moves, with blank cells
+// in their cheapest form. It does no I/O: it returns the bytes to write.
 class CPresenter {
 public:
     // `utf8`: the terminal shows UTF-8; otherwise glyphs are drawn as ASCII look-alikes.
@@ -16,8 +16,8 @@ public:
     // runs and a clear screen cost a control each; otherwise blanks are written as spaces.
     CPresenter(bool utf8, int columns, int rows, bool backgroundErase = true);
 
-    // The terminal's new size; what it shows is then unknown, so the next presentation
-    // clears it and draws every cell again.
+    // After a resize what the terminal shows is unknown: the next presentation clears it and
+    // draws every cell again.
     void Resize(int columns, int rows);
     // The terminal's content was lost (the process was suspended, say): repaint next time.
     void Invalidate() { repaint = true; }
@@ -41,19 +41,45 @@ private:
         bool operator==(const CShown&) const = default;
     };
 
+    // Changed cells next to each other in a row, drawn in one go in one set of colours, or a run
+    // of blanks erased by one ECH.
+    struct CPiece {
+        int x;
+        int y;
+        int end;         // one past its last cell
+        int foreground;  // -1: blanks only, which any foreground draws
+        int background;
+        int spaces;      // erase: what writing its changed cells as spaces costs instead
+        bool erase;      // the ECH may span blank cells that stay
+        bool drawn;
+    };
+
+    enum class EMove { absolute, fromCursor, fromLineStart };
+
+    struct CColourChange {
+        bool reset;
+        bool foreground;
+        bool background;
+    };
+
     CShown Shown(const CCell& cell) const;
     CShown& ScreenAt(int x, int y) { return screen[static_cast<std::size_t>(y * columns + x)]; }
     const CShown& ScreenAt(int x, int y) const { return screen[static_cast<std::size_t>(y * columns + x)]; }
     void Fit(const CScreenBuffer& buffer);
-    bool RowUnchanged(const CScreenBuffer& buffer, int y) const;
+    void FindChangedRows(const CScreenBuffer& buffer);
     int BlankBackgroundOfMost(const CScreenBuffer& buffer, bool changedOnly) const;
     void Clear(int background);
-    void PresentRow(const CScreenBuffer& buffer, int y);
-    int BlankRunEnd(const CScreenBuffer& buffer, int x, int y, int background) const;
-    void Erase(int x, int y, int count, int background);
-    void Draw(int x, int y, const CShown& shown);
+    void CollectPieces(const CScreenBuffer& buffer, int y);
+    int EraseEnd(const CScreenBuffer& buffer, int x, int y, int background, int& spaces) const;
+    CPiece& NextPiece();
+    void DrawPiece(const CScreenBuffer& buffer, const CPiece& piece);
+    int NextMoveCost(const CScreenBuffer& buffer, const CPiece& drawing, int x) const;
+    int MoveCost(int fromX, int fromY, int x, int y, EMove* form = nullptr) const;
+    int HorizontalCost(int from, int x, int y, bool* rewrite = nullptr) const;
     void MoveTo(int x, int y);
-    void SetColours(const CShown& shown);
+    CColourChange ColourChange(int foreground, int background) const;
+    int ColourCost(int foreground, int background) const;
+    void SetColours(int foreground, int background);
     void AppendGlyph(std::string& bytes, unsigned char glyph) const;
 
     bool utf8;
@@ -64,7 +90,9 @@ private:
     int rows = 0;
     std::vector<CShown> screen;       // what the terminal shows
     std::vector<CCell> presented;     // the buffer as last presented, to skip unchanged rows
-    std::vector<bool> rowPresented;
+    std::vector<int> changedRows;     // this presentation's, and its pieces
+    std::vector<CPiece> pieces;
+    unsigned char glyphBytes[256];    // what drawing each glyph costs
     bool repaint = false;
     int cursorX = -1;                 // -1: unknown
     int cursorY = -1;

@@ -106,33 +106,30 @@ long long MonotonicMs()
 // Writes the bytes as the terminal takes them, until all are written, the terminal has gone, or
 // `deadline` (-1: none) has passed; `bytes` and `size` follow what is written, so that whoever
 // takes the job over goes on from there. The terminal's descriptor does not block: while the
-// terminal takes nothing, this waits in poll(), where signals come in. With `holdSignals` they
-// are held off from each write() until `bytes` and `size` have followed it.
-void Drain(int fd, const char*& bytes, std::size_t& size, long long deadline, bool holdSignals)
+// terminal takes nothing, this waits in poll(), with the signals in `waitMask` (if given) let
+// in, so that a terminal that stops reading never keeps them out.
+void Drain(int fd, const char*& bytes, std::size_t& size, long long deadline, const sigset_t* waitMask)
 {
     while (size > 0) {
-        int error = 0;
-        {
-            sigset_t old;
-            if (holdSignals)
-                sigprocmask(SIG_BLOCK, &HandledSignals(), &old);
-            const ssize_t written = write(fd, bytes, size);
-            if (written > 0) {
-                bytes += written;
-                size -= static_cast<std::size_t>(written);
-            } else {
-                error = written < 0 ? errno : EIO;
-            }
-            if (holdSignals)
-                sigprocmask(SIG_SETMASK, &old, nullptr);
-        }
-        if (error == EINTR || error == 0)
+        const ssize_t written = write(fd, bytes, size);
+        if (written > 0) {
+            bytes += written;
+            size -= static_cast<std::size_t>(written);
             continue;
-        if (error != EAGAIN)
+        }
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written == 0 || errno != EAGAIN)
             return;  // the terminal has gone; nothing more can reach it
         pollfd output{fd, POLLOUT, 0};
         const int timeout = deadline < 0 ? -1 : static_cast<int>(std::max(deadline - MonotonicMs(), 0LL));
-        if (poll(&output, 1, timeout) == 0)
+        sigset_t held;
+        if (waitMask != nullptr)
+            sigprocmask(SIG_SETMASK, waitMask, &held);
+        const int ready = poll(&output, 1, timeout);
+        if (waitMask != nullptr)
+            sigprocmask(SIG_SETMASK, &held, nullptr);
+        if (ready == 0)
             return;  // the terminal took nothing in time
     }
 }
@@ -226,7 +223,7 @@ void CTtyTerminal::TakeModes()
     modesTaken = true;
     const char* bytes = "\x1b[?7l";  // auto-wrap off: writing the bottom-right cell must not scroll
     std::size_t size = 5;
-    Drain(fd, bytes, size, deadline, false);
+    Drain(fd, bytes, size, deadline, nullptr);
 }
 
 // The write under way is finished first, so that the terminal is not left inside an escape
@@ -243,15 +240,15 @@ void CTtyTerminal::HandBack()
     FinishWrite(deadline);
     const char* bytes = exitSequence;
     std::size_t size = exitSize;
-    Drain(fd, bytes, size, deadline, false);
+    Drain(fd, bytes, size, deadline, nullptr);
     bytes = "\x1b[?7h";
     size = 5;
-    Drain(fd, bytes, size, deadline, false);
+    Drain(fd, bytes, size, deadline, nullptr);
     tcsetattr(fd, TCSANOW, &original);
     tcflush(fd, TCIFLUSH);  // keys typed ahead and not read: no half-read key reaches the shell
 }
 
-void CTtyTerminal::FinishWrite(long long deadline) { Drain(fd, pending, pendingSize, deadline, false); }
+void CTtyTerminal::FinishWrite(long long deadline) { Drain(fd, pending, pendingSize, deadline, nullptr); }
 
 void CTtyTerminal::Restore()
 {
@@ -380,19 +377,20 @@ int CTtyTerminal::Read(unsigned char* bytes, int size, int timeoutMs)
     HangUp();  // end of file or an error on a terminal that was open: it has gone for good
 }
 
+// The signals are held off from each write() until `pending` has followed it, and let in only
+// while the terminal takes nothing: a handler then finishes what is left.
 void CTtyTerminal::Write(const char* bytes, std::size_t size)
 {
     if (fd < 0)
         return;
-    {
-        const CHeldSignals held(HandledSignals());
-        pending = bytes;
-        pendingSize = size;
-    }
-    Drain(fd, pending, pendingSize, -1, true);
-    const CHeldSignals held(HandledSignals());
+    sigset_t letIn;
+    sigprocmask(SIG_BLOCK, &HandledSignals(), &letIn);
+    pending = bytes;
+    pendingSize = size;
+    Drain(fd, pending, pendingSize, -1, &letIn);
     pending = nullptr;
     pendingSize = 0;
+    sigprocmask(SIG_SETMASK, &letIn, nullptr);
 }
 
 long long CTtyTerminal::Now() { return MonotonicMs(); }

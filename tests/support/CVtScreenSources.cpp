@@ -1,0 +1,89 @@
+// Builds the screens read back from real terminals, each from its own form.
+#include "CVtScreen.h"
+
+namespace {
+
+using CRows = std::vector<std::vector<CVtScreen::CCell>>;
+
+// Finds the final byte of the CSI sequence that starts at `at`; npos where it is cut off.
+std::size_t SequenceEnd(std::string_view text, std::size_t at)
+{
+    for (std::size_t i = at + 2; i < text.size(); ++i)
+        if (text[i] >= 0x40 && text[i] <= 0x7E)
+            return i;
+    return std::string_view::npos;
+}
+
+}  // namespace
+
+CVtScreen CVtScreen::FromTmuxCapture(std::string_view capture, int columns, int rows)
+{
+    CRows shown(1);
+    int foreground = -1;
+    int background = -1;
+    for (std::size_t i = 0; i < capture.size();) {
+        const auto byte = static_cast<unsigned char>(capture[i]);
+        if (byte == 0x1B && i + 1 < capture.size() && capture[i + 1] == '[') {
+            const std::size_t end = SequenceEnd(capture, i);
+            if (end == std::string_view::npos)
+                break;
+            if (capture[end] == 'm')
+                ApplySgrColours(std::string(capture.substr(i + 2, end - i - 2)), foreground, background);
+            i = end + 1;
+        } else if (byte == '\n') {
+            shown.emplace_back();
+            ++i;
+        } else {
+            const std::size_t length = Utf8Length(byte);
+            shown.back().push_back(CCell{Utf32(capture.substr(i, length)).front(), foreground, background, true});
+            i += length;
+        }
+    }
+    return CVtScreen(columns, rows, shown);
+}
+
+CVtScreen CVtScreen::FromXtermPrint(std::string_view print, int columns, int rows)
+{
+    CRows shown(1);
+    int foreground = -1;
+    int background = -1;
+    bool styled = false;
+    for (std::size_t i = 0; i < print.size();) {
+        const auto byte = static_cast<unsigned char>(print[i]);
+        if (byte == 0x1B && print.substr(i, 3) == "\x1b#5") {
+            i += 3;
+        } else if (byte == 0x1B && i + 1 < print.size() && print[i + 1] == '[') {
+            const std::size_t end = SequenceEnd(print, i);
+            if (end == std::string_view::npos)
+                break;
+            ApplySgrColours(std::string(print.substr(i + 2, end - i - 2)), foreground, background);
+            styled = true;
+            i = end + 1;
+        } else if (byte == '\r') {
+            ++i;
+        } else if (byte == '\n') {
+            shown.emplace_back();
+            ++i;
+        } else {
+            const std::size_t length = Utf8Length(byte);
+            const char32_t character = Utf32(print.substr(i, length)).front();
+            shown.back().push_back(CCell{character, foreground, background, true, styled || character != U' '});
+            foreground = background = -1;
+            styled = false;
+            i += length;
+        }
+    }
+    return CVtScreen(columns, rows, shown);
+}
+
+CVtScreen CVtScreen::FromHardcopy(std::string_view hardcopy, int columns, int rows)
+{
+    CRows shown(1);
+    for (const char byte : hardcopy) {
+        if (byte == '\n')
+            shown.emplace_back();
+        else
+            shown.back().push_back(CCell{static_cast<unsigned char>(byte), -1, -1, true, false});
+    }
+    return CVtScreen(columns, rows, shown);
+}
