@@ -26,21 +26,22 @@ std::string Chromium()
     return setting != nullptr && *setting != '\0' ? setting : "chromium";
 }
 
-bool CheatShows(const CStatus& status, const std::string& text) { return status.cheat.compare(0, text.size(), text) == 0; }
-
 class PageTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!RequireTools({"node", Chromium()}) || !RequireFiles({PADDLE_PAGE_DIR "/index.html", PADDLE_PAGE_DRIVER}))
+        if (!RequireTools({"node", Chromium()}) ||
+            !RequireFiles({PADDLE_PAGE_DIR "/index.html", PADDLE_PAGE_DRIVER},
+                          "cmake --preset web && cmake --build --preset web, and npm for the driver"))
             return;
         page = std::make_unique<CBrowserPage>(PADDLE_PAGE_DRIVER, PADDLE_PAGE_DIR);
     }
 
     void TearDown() override
     {
-        if (page != nullptr)
+        if (page != nullptr) {
             EXPECT_EQ(page->Errors(), std::vector<std::string>{});
+        }
     }
 
     CVtScreen Screen() { return CVtScreen::FromBrowserCells(page->Cells(), 80, 25); }
@@ -83,8 +84,9 @@ TEST_F(PageTest, TheIntroductionBoxFirstThenTheCourtOnSpaceAndTheBallMovingFrame
     for (int y = 0; y < 25; ++y) {
         const bool boxRow = y >= 8 && y <= 16;
         EXPECT_EQ(screen.Text(0, y, boxRow ? 10 : 80), std::string(boxRow ? 10 : 80, ' ')) << "row " << y;
-        if (boxRow)
+        if (boxRow) {
             EXPECT_EQ(screen.Text(71, y, 9), std::string(9, ' ')) << "row " << y;
+        }
     }
 
     page->Press("Space");
@@ -97,18 +99,24 @@ TEST_F(PageTest, TheIntroductionBoxFirstThenTheCourtOnSpaceAndTheBallMovingFrame
     EXPECT_EQ(status.cheat, "cheat on  " + Solid(1));
     EXPECT_EQ(PadTop(screen, 75), 12) << screen.Picture();
 
-    // Each frame shows the ball one cell on, where its status field says it is.
+    // Each frame shows the ball a diagonal step on from where its status field, written after
+    // the frame was shown, said it was.
     for (int read = 0; read < 3; ++read) {
         const int ballX = status.ballX;
         ASSERT_TRUE(WaitForStatus([&](const CStatus& now) { return now.ballX != ballX; })) << screen.Picture();
         status = ReadStatus(screen);
-        EXPECT_EQ(BallCells(screen), (std::vector<std::pair<int, int>>{{status.ballX, status.ballY}})) << screen.Picture();
+        const auto ball = BallCells(screen);
+        ASSERT_EQ(ball.size(), 1u) << screen.Picture();
+        EXPECT_EQ(std::abs(ball[0].first - status.ballX), 1) << screen.Picture();
+        EXPECT_EQ(std::abs(ball[0].second - status.ballY), 1) << screen.Picture();
     }
 }
 
 TEST_F(PageTest, TabSwitchesTheCheatModeAndUpAndDownMoveThePad)
 {
     StartPlaying();
+    // A click beside the terminal leaves the keys with it.
+    page->Click("keys");
     page->Press("Tab");
     ASSERT_TRUE(WaitForStatus([](const CStatus& status) { return status.cheat == "cheat off  "; })) << screen.Picture();
     const int top = ReadStatus(screen).padY;
@@ -213,7 +221,7 @@ TEST_F(PageTest, IsSentTheBytesThatAPseudoTerminalIsSent)
 {
     constexpr std::size_t frames = 40;
     CPtyProcess terminal({PADDLE_BINARY}, CPtyProcess::COptions{});
-    ASSERT_TRUE(terminal.WaitForOutput([](const std::string& output) { return output.find("continue") != std::string::npos; }));
+    ASSERT_TRUE(PollUntil([&] { return ShownBox(terminal.Screen()) == &introBox; })) << terminal.Screen().Picture();
     terminal.Type(" ");
     ASSERT_TRUE(WaitForBox(introBox)) << screen.Picture();
     page->Press("Space");
@@ -223,7 +231,7 @@ TEST_F(PageTest, IsSentTheBytesThatAPseudoTerminalIsSent)
     ASSERT_TRUE(PollUntil([&] { return (writes = page->Writes()).size() >= frames + 2; }, 20s));
     writes.resize(frames + 2);
     const std::string sent = std::accumulate(writes.begin(), writes.end(), std::string());
-    ASSERT_TRUE(terminal.WaitForOutput([&](const std::string& output) { return output.size() >= sent.size(); }, 20s));
+    ASSERT_TRUE(PollUntil([&] { return terminal.Output().size() >= sent.size(); }, 20s));
     EXPECT_EQ(terminal.Output().substr(0, sent.size()), sent);
     terminal.Type("\x1b");
     EXPECT_EQ(terminal.Wait(), 0);

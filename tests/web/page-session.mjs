@@ -109,13 +109,14 @@ export async function OpenPage(folder) {
 }
 
 // The terminal's screen, a row of cells at a time, each [code point, foreground, background]:
-// an ANSI colour 0-15, -1 for the terminal's default, -2 for a colour of more than 16.
+// the colour's number in the terminal's palette, -1 for the terminal's default, -2 for a colour
+// given as RGB.
 export function ReadScreen(page) {
   return page.evaluate(() => {
     const terminal = window.paddleTerminal;
     const buffer = terminal.buffer.active;
     const cell = buffer.getNullCell();
-    const colour = (isDefault, isPalette, value) => (isDefault ? -1 : isPalette && value < 16 ? value : -2);
+    const colour = (isDefault, isPalette, value) => (isDefault ? -1 : isPalette ? value : -2);
     const rows = [];
     for (let y = 0; y < terminal.rows; ++y) {
       const line = buffer.getLine(buffer.viewportY + y);

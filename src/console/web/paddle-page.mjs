@@ -78,11 +78,8 @@ async function Play() {
   ended.hidden = false;
 }
 
-// F1 is the game's, not the browser's help; the keys stay with the terminal.
-window.addEventListener("keydown", (event) => {
-  if (event.key === "F1")
-    event.preventDefault();
-}, true);
+// The keys stay with the terminal, and xterm.js keeps those it sends from the browser: F1 is the
+// game's help, not the browser's.
 terminal.textarea.addEventListener("blur", () => setTimeout(() => terminal.focus()));
 document.getElementById("again").addEventListener("click", Play);
 Play();
