@@ -99,15 +99,18 @@ CVtScreen CVtScreen::FromBrowserCells(std::string_view cells, int columns, int r
         const std::string_view cell = cells.substr(at, end - at);
         const std::size_t colon = cell.find(':');
         const std::size_t secondColon = cell.find(':', colon + 1);
+        // A cell that cannot be read keeps its place as a blank of unknown colours.
         unsigned long code = 0;
         CCell read{U' ', -1, -1, true};
         if (secondColon != std::string_view::npos &&
             std::from_chars(cell.data(), cell.data() + colon, code, 16).ec == std::errc() &&
             std::from_chars(cell.data() + colon + 1, cell.data() + secondColon, read.foreground).ec == std::errc() &&
-            std::from_chars(cell.data() + secondColon + 1, cell.data() + cell.size(), read.background).ec == std::errc()) {
+            std::from_chars(cell.data() + secondColon + 1, cell.data() + cell.size(), read.background).ec == std::errc())
             read.character = static_cast<char32_t>(code);
+        else
+            read.coloured = false;
+        if (!cell.empty())
             shown.back().push_back(read);
-        }
         if (end < cells.size() && cells[end] == '\n')
             shown.emplace_back();
         at = end + 1;

@@ -10,11 +10,12 @@ namespace {
 constexpr char devicePath[] = "/dev/stdout-capture";
 
 // A character device in Emscripten's file system whose writes hand the bytes, in place in the
-// module's memory, to the sink.
+// module's memory, to the sink. Its major number is one for local use, clear of those of
+// Emscripten's own devices.
 EM_JS(void, MakeCaptureDevice, (const char* path, CStdoutCapture::CSink sink, void* context), {
     const device = FS.makedev(240, 0);
     FS.registerDevice(device, {
-        write : (stream, buffer, offset, length) => {
+        write: (stream, buffer, offset, length) => {
             wasmTable.get(sink)(context, offset, length);
             return length;
         }
