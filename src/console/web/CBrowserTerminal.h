@@ -10,7 +10,8 @@
 // terminal sends. A wait yields to the browser (the module is built with Asyncify): the page
 // goes on drawing and taking keys while the game sleeps or waits for a key. The page never
 // loses what it shows, has no signals, and is the standard output. As on a POSIX terminal,
-// auto-wrap is off while the game runs.
+// auto-wrap is off while the game runs. xterm.js shows UTF-8, and the locale Emscripten names in
+// LANG is a UTF-8 one.
 class CBrowserTerminal final : public CTerminalIo {
 public:
     CBrowserTerminal();
