@@ -44,6 +44,10 @@ public:
     static CVtScreen FromXtermPrint(std::string_view print, int columns, int rows);
     // GNU screen's hardcopy gives a line per row, each character's low byte and no colours.
     static CVtScreen FromHardcopy(std::string_view hardcopy, int columns, int rows);
+    // A browser's xterm.js terminal, as the web page's test driver reads its buffer, gives a line
+    // per row and each cell as "code:fg:bg", separated by spaces: the character's code point in
+    // hex and its colours (-1 the default, -2 one given as RGB).
+    static CVtScreen FromBrowserCells(std::string_view cells, int columns, int rows);
 
     void Feed(std::string_view bytes);
     // Off: erased and scrolled-in cells take the default colours, not the background in force,

@@ -1,6 +1,9 @@
 // Builds the screens read back from real terminals, each from its own form.
 #include "CVtScreen.h"
 
+#include <algorithm>
+#include <charconv>
+
 namespace {
 
 using CRows = std::vector<std::vector<CVtScreen::CCell>>;
@@ -84,6 +87,33 @@ CVtScreen CVtScreen::FromHardcopy(std::string_view hardcopy, int columns, int ro
             shown.emplace_back();
         else
             shown.back().push_back(CCell{static_cast<unsigned char>(byte), -1, -1, true, false});
+    }
+    return CVtScreen(columns, rows, shown);
+}
+
+CVtScreen CVtScreen::FromBrowserCells(std::string_view cells, int columns, int rows)
+{
+    CRows shown(1);
+    for (std::size_t at = 0; at < cells.size();) {
+        const std::size_t end = std::min(cells.find_first_of(" \n", at), cells.size());
+        const std::string_view cell = cells.substr(at, end - at);
+        const std::size_t colon = cell.find(':');
+        const std::size_t secondColon = cell.find(':', colon + 1);
+        // A cell that cannot be read keeps its place as a blank of unknown colours.
+        unsigned long code = 0;
+        CCell read{U' ', -1, -1, true};
+        if (secondColon != std::string_view::npos &&
+            std::from_chars(cell.data(), cell.data() + colon, code, 16).ec == std::errc() &&
+            std::from_chars(cell.data() + colon + 1, cell.data() + secondColon, read.foreground).ec == std::errc() &&
+            std::from_chars(cell.data() + secondColon + 1, cell.data() + cell.size(), read.background).ec == std::errc())
+            read.character = static_cast<char32_t>(code);
+        else
+            read.coloured = false;
+        if (!cell.empty())
+            shown.back().push_back(read);
+        if (end < cells.size() && cells[end] == '\n')
+            shown.emplace_back();
+        at = end + 1;
     }
     return CVtScreen(columns, rows, shown);
 }

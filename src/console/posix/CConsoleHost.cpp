@@ -1,7 +1,5 @@
 #include "CConsoleHost.h"
 
-#include "CTtyTerminal.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -25,8 +23,7 @@ CConsoleHost* running = nullptr;
 CConsoleHost& CConsoleHost::Instance()
 {
     if (running == nullptr) {
-        static CTtyTerminal* tty = new CTtyTerminal;
-        Start(*tty);
+        Start(ProcessTerminal());
         std::atexit(Stop);
     }
     return *running;

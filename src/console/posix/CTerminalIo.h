@@ -3,8 +3,8 @@
 #include <cstddef>
 
 // The terminal as the console host reaches it: bytes in, bytes out, a clock and the terminal's
-// size. The process's own terminal is CTtyTerminal; tests hand in a virtual terminal that runs
-// on virtual time.
+// size. The process's own terminal is ProcessTerminal(); tests hand in a virtual terminal that
+// runs on virtual time.
 class CTerminalIo {
 public:
     virtual ~CTerminalIo() = default;
@@ -40,3 +40,7 @@ public:
     // Hands the terminal back as it was found: the exit sequence, then its modes.
     virtual void Restore() = 0;
 };
+
+// The terminal the process runs on, made on the first call: each platform's terminal unit
+// defines it (CTtyTerminal on a POSIX terminal, CBrowserTerminal in a web page).
+CTerminalIo& ProcessTerminal();

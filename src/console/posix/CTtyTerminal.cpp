@@ -152,6 +152,12 @@ int OpenControllingTerminal()
 // ---------------------------------------------------------------------------------------------
 // Taking the terminal and handing it back
 
+CTerminalIo& ProcessTerminal()
+{
+    static CTtyTerminal* const tty = new CTtyTerminal;
+    return *tty;
+}
+
 CTtyTerminal::CTtyTerminal() : CTtyTerminal(OpenControllingTerminal()) {}
 
 CTtyTerminal::CTtyTerminal(int terminal) : fd(terminal)

@@ -1,0 +1,85 @@
+// The page's side of the game: an 80x25 xterm.js terminal, handed to the module as its
+// terminal. What the game presents is written to it as it is; what xterm.js gives for each key
+// waits in `typed` until the game reads it.
+import { Terminal } from "./xterm.mjs";
+import CreatePaddle from "./paddle.js";
+
+// The Windows console's colours, which the game's colours were chosen for.
+const theme = {
+  background: "#0c0c0c", foreground: "#cccccc", cursor: "#cccccc",
+  black: "#0c0c0c", red: "#c50f1f", green: "#13a10e", yellow: "#c19c00",
+  blue: "#0037da", magenta: "#881798", cyan: "#3a96dd", white: "#cccccc",
+  brightBlack: "#767676", brightRed: "#e74856", brightGreen: "#16c60c", brightYellow: "#f9f1a5",
+  brightBlue: "#3b78ff", brightMagenta: "#b4009e", brightCyan: "#61d6d6", brightWhite: "#f2f2f2",
+};
+// The page's own copy of DejaVu Sans Mono: it draws the block and double-line glyphs.
+const fontFamily = '"DejaVu Mono"';
+await document.fonts.load(`16px ${fontFamily}`);
+
+const terminal = new Terminal({ cols: 80, rows: 25, fontFamily, fontSize: 16, theme, scrollback: 0 });
+terminal.open(document.getElementById("terminal"));
+window.paddleTerminal = terminal;
+
+const ended = document.getElementById("ended");
+const encoder = new TextEncoder();
+let typed = [];
+let wake = null;   // settles the game's wait
+let running = false;
+
+terminal.onData((data) => {
+  if (!running) {
+    if (data === "\r")
+      Play();
+    return;
+  }
+  for (const byte of encoder.encode(data))
+    typed.push(byte);
+  if (wake)
+    wake();
+});
+
+const page = {
+  columns: terminal.cols,
+  rows: terminal.rows,
+  Write(bytes) { terminal.write(bytes); },
+  KeysWaiting() { return typed.length > 0; },
+  Take(count) { return Uint8Array.from(typed.splice(0, count)); },
+  // Settles once a key is waiting or `milliseconds` have passed; -1: no time limit.
+  Wait(milliseconds) {
+    return new Promise((resolve) => {
+      const timer = milliseconds >= 0 ? setTimeout(() => wake(), milliseconds) : undefined;
+      wake = () => {
+        clearTimeout(timer);
+        wake = null;
+        resolve();
+      };
+    });
+  },
+};
+
+// A game is a new instance of the module: main runs in it as in a process of its own (no
+// arguments: argv holds only its closing null pointer), and what it returns is passed to exit,
+// as a C runtime does when main returns.
+async function Play() {
+  typed = [];
+  running = true;
+  ended.hidden = true;
+  terminal.reset();
+  terminal.focus();
+  const game = await CreatePaddle({ page, noInitialRun: true });
+  const status = await game.ccall("main", "number", ["number", "array"], [0, new Uint8Array(4)], { async: true });
+  try {
+    game._exit(status);
+  } catch (exit) {
+    if (exit.name !== "ExitStatus")
+      throw exit;
+  }
+  running = false;
+  ended.hidden = false;
+}
+
+// The keys stay with the terminal, and xterm.js keeps those it sends from the browser: F1 is the
+// game's help, not the browser's.
+terminal.textarea.addEventListener("blur", () => setTimeout(() => terminal.focus()));
+document.getElementById("again").addEventListener("click", Play);
+Play();

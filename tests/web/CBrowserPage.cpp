@@ -1,0 +1,152 @@
+#include "CBrowserPage.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+// Chromium's start and the page's load.
+constexpr std::chrono::seconds openTimeout{60};
+
+std::vector<std::string> Split(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find(separator, start)) != std::string::npos; start = end + 1)
+        parts.push_back(text.substr(start, end - start));
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
+std::string FromHex(const std::string& hex)
+{
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return bytes;
+}
+
+}  // namespace
+
+CBrowserPage::CBrowserPage(const std::string& driver, const std::string& folder)
+{
+    int input[2];
+    int output[2];
+    if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0)
+        throw std::runtime_error("no pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    std::vector<std::string> arguments = {"node", driver, folder};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const int spawned = posix_spawnp(&pid, "node", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(input[0]);
+    close(output[1]);
+    toDriver = input[1];
+    fromDriver = output[0];
+    if (spawned != 0)
+        throw std::runtime_error("node did not start");
+    const std::string first = ReadLine(std::chrono::steady_clock::now() + openTimeout);
+    if (first != "ready")
+        throw std::runtime_error("the page did not open: " + first);
+}
+
+CBrowserPage::~CBrowserPage()
+{
+    close(toDriver);  // the driver closes the browser at the end of its input
+    int status = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > end) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            break;
+        }
+        usleep(20000);
+    }
+    close(fromDriver);
+}
+
+void CBrowserPage::Press(const std::string& key) { Request("press " + key); }
+
+void CBrowserPage::Click(const std::string& id) { Request("click " + id); }
+
+std::string CBrowserPage::Cells()
+{
+    std::string cells;
+    for (const std::string& row : Request("cells"))
+        cells += row + "\n";
+    return cells;
+}
+
+std::pair<int, int> CBrowserPage::Cursor()
+{
+    const std::vector<std::string> position = Split(Request("cursor").at(0), ' ');
+    return {std::stoi(position.at(0)), std::stoi(position.at(1))};
+}
+
+bool CBrowserPage::OffersToPlayAgain() { return Request("offer").at(0) == "shown"; }
+
+std::vector<std::string> CBrowserPage::Writes()
+{
+    std::vector<std::string> writes;
+    for (const std::string& hex : Request("writes"))
+        writes.push_back(FromHex(hex));
+    return writes;
+}
+
+std::vector<std::string> CBrowserPage::KeysKeptFromTheBrowser() { return Request("kept"); }
+
+std::vector<std::string> CBrowserPage::Errors() { return Request("errors"); }
+
+std::vector<std::string> CBrowserPage::Request(const std::string& command, std::chrono::seconds timeout)
+{
+    const std::string line = command + "\n";
+    for (std::size_t written = 0; written < line.size();) {
+        const ssize_t count = write(toDriver, line.data() + written, line.size() - written);
+        if (count < 0 && errno != EINTR)
+            throw std::runtime_error("the driver has gone");
+        written += count > 0 ? static_cast<std::size_t>(count) : 0;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::vector<std::string> lines;
+    for (std::string answer = ReadLine(deadline); answer != "ok"; answer = ReadLine(deadline)) {
+        if (answer.rfind("error", 0) == 0)
+            throw std::runtime_error(command + ": " + answer);
+        lines.push_back(answer);
+    }
+    return lines;
+}
+
+std::string CBrowserPage::ReadLine(std::chrono::steady_clock::time_point deadline)
+{
+    while (received.find('\n') == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd ready{fromDriver, POLLIN, 0};
+        if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) == 0)
+            throw std::runtime_error("the driver gave no answer in time");
+        char bytes[65536];
+        const ssize_t count = read(fromDriver, bytes, sizeof bytes);
+        if (count == 0)
+            throw std::runtime_error("the driver has ended");
+        if (count > 0)
+            received.append(bytes, static_cast<std::size_t>(count));
+    }
+    const std::size_t end = received.find('\n');
+    std::string line = received.substr(0, end);
+    received.erase(0, end + 1);
+    return line;
+}
