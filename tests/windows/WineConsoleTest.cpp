@@ -179,6 +179,7 @@ protected:
         return result;
     }
 
+    // Where the console read last showed the cursor.
     testing::AssertionResult ShowsCursor(std::pair<int, int> expected) const
     {
         if (game->Cursor() == expected)
@@ -186,6 +187,16 @@ protected:
         return testing::AssertionFailure() << "the cursor is at (" << game->Cursor().first << ", "
                                            << game->Cursor().second << "), not at (" << expected.first << ", "
                                            << expected.second << ")";
+    }
+
+    // The box drawn exactly and the cursor where its last text line leaves it, on one reading
+    // of the console: a box's last lines may only place the cursor, once all its text is there.
+    testing::AssertionResult ShowsBoxAndCursor(const CBox& box, std::chrono::milliseconds timeout = 10s)
+    {
+        return Shows([&](const CVtScreen& screen) {
+            testing::AssertionResult shown = ShowsConsoleBox(screen, box);
+            return shown ? ShowsCursor(CursorAfter(box)) : shown;
+        }, timeout);
     }
 
     // Presses the key where the game reads it as `read` says. Where Wine does not deliver the
@@ -254,8 +265,7 @@ protected:
 
 TEST_P(CWineGame, ShowsTheIntroductionBoxThenTheCourt)
 {
-    ASSERT_TRUE(Shows([](const CVtScreen& screen) { return ShowsConsoleBox(screen, introBox); }));
-    EXPECT_TRUE(ShowsCursor(CursorAfter(introBox)));
+    ASSERT_TRUE(ShowsBoxAndCursor(introBox));
 
     if (!Press(keys::space, ERead::getch))
         return;
@@ -312,8 +322,7 @@ TEST_P(CWineGame, OpensTheHelpBoxByF1AndSemicolonAndClosesItWithAnyKey)
     for (const CConsoleKey& key : {keys::semicolon, keys::f1}) {
         if (!Press(key, ERead::kbhit))
             continue;
-        ASSERT_TRUE(Shows([](const CVtScreen& screen) { return ShowsConsoleBox(screen, helpBox); })) << key.name;
-        EXPECT_TRUE(ShowsCursor(CursorAfter(helpBox))) << key.name;
+        ASSERT_TRUE(ShowsBoxAndCursor(helpBox)) << key.name;
         if (!Press(keys::space, ERead::getch))
             return;
         // The box's area is blanked in 0x00, black on black, and only the ball is drawn into it.
@@ -366,8 +375,7 @@ TEST_P(CWineGame, ShowsTheMissedBoxAndCountsTheMissForTheComputer)
         ASSERT_TRUE(Press(keys::up, ERead::kbhit));
     ASSERT_TRUE(ShowsPad(0));
 
-    ASSERT_TRUE(Shows([](const CVtScreen& screen) { return ShowsConsoleBox(screen, missedBox); }, 30s));
-    EXPECT_TRUE(ShowsCursor(CursorAfter(missedBox)));
+    ASSERT_TRUE(ShowsBoxAndCursor(missedBox, 30s));
     // The computer scored the return at the right side and the miss.
     if (!Press(keys::space, ERead::getch))
         return;
