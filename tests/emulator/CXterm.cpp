@@ -40,10 +40,7 @@ pid_t Spawn(const std::vector<std::string>& arguments, const std::string& direct
         putenv(const_cast<char*>(variable.c_str()));
     if (chdir(directory.c_str()) != 0)
         _exit(127);
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char*> argv = ArgumentVector(arguments);
     execvp(argv[0], argv.data());
     _exit(127);
 }

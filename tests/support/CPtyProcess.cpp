@@ -1,6 +1,7 @@
 #include "CPtyProcess.h"
 
 #include "PollUntil.h"
+#include "Shell.h"
 
 #include <cerrno>
 #include <csignal>
@@ -34,15 +35,6 @@ std::vector<std::string> Environment(const std::vector<std::string>& added)
     return environment;
 }
 
-std::vector<char*> Pointers(std::vector<std::string>& strings)
-{
-    std::vector<char*> pointers;
-    for (std::string& text : strings)
-        pointers.push_back(text.data());
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
 }  // namespace
 
 CPtyProcess::CPtyProcess(const std::vector<std::string>& command, const COptions& options)
@@ -65,10 +57,9 @@ CPtyProcess::CPtyProcess(const std::vector<std::string>& command, const COptions
     tcgetattr(master, &modesAtStart);
 
     // Everything the child needs is made before the fork: after it, only system calls.
-    std::vector<std::string> arguments = command;
-    std::vector<std::string> environment = Environment(options.environment);
-    std::vector<char*> argv = Pointers(arguments);
-    std::vector<char*> envp = Pointers(environment);
+    const std::vector<std::string> environment = Environment(options.environment);
+    std::vector<char*> argv = ArgumentVector(command);
+    std::vector<char*> envp = ArgumentVector(environment);
     const int output = options.standardOutput.empty()
                            ? -1
                            : open(options.standardOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

@@ -36,3 +36,12 @@ std::string ShellCommand(const std::vector<std::string>& arguments)
         line.append(line.empty() ? "" : " ").append(ShellQuote(argument));
     return line;
 }
+
+std::vector<char*> ArgumentVector(const std::vector<std::string>& strings)
+{
+    std::vector<char*> pointers;
+    for (const std::string& text : strings)
+        pointers.push_back(const_cast<char*>(text.c_str()));
+    pointers.push_back(nullptr);
+    return pointers;
+}

@@ -8,3 +8,6 @@ std::string RunCommand(const std::string& command);
 std::string ShellQuote(const std::string& text);
 // ShellCommand quotes each argument and joins them into one command line.
 std::string ShellCommand(const std::vector<std::string>& arguments);
+// ArgumentVector points at each string, with a null pointer after the last, as execve and
+// posix_spawn take their arguments and environment; it is good as long as the strings are.
+std::vector<char*> ArgumentVector(const std::vector<std::string>& strings);

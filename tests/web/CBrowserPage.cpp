@@ -1,5 +1,7 @@
 #include "CBrowserPage.h"
 
+#include "Shell.h"
+
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -46,11 +48,8 @@ CBrowserPage::CBrowserPage(const std::string& driver, const std::string& folder)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-    std::vector<std::string> arguments = {"node", driver, folder};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
+    const std::vector<std::string> arguments = {"node", driver, folder};
+    std::vector<char*> argv = ArgumentVector(arguments);
     const int spawned = posix_spawnp(&pid, "node", &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(input[0]);

@@ -64,10 +64,7 @@ pid_t Spawn(const std::vector<std::string>& command, const std::string& log)
     dup2(output, 2);
     for (int fd = 3; fd < 1024; ++fd)
         close(fd);
-    std::vector<char*> argv;
-    for (const std::string& argument : command)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char*> argv = ArgumentVector(command);
     execvp(argv[0], argv.data());
     _exit(127);
 }
