@@ -10,8 +10,8 @@
 #include "CVtScreen.h"
 #include "FewestBytes.h"
 #include "ProcessStats.h"
-#include "console/posix/CPresenter.h"
-#include "console/posix/CScreenBuffer.h"
+#include "console/emulated/CPresenter.h"
+#include "console/emulated/CScreenBuffer.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,8 +1,8 @@
 #include "CFrameEncoder.h"
 
-#include "console/posix/CConsoleHost.h"
-#include "console/posix/CTerminalIo.h"
-#include "console/posix/CTtyTerminal.h"
+#include "console/emulated/CConsoleHost.h"
+#include "console/emulated/CTerminalIo.h"
+#include "console/emulated/tty/CTtyTerminal.h"
 
 #include <unistd.h>
 

@@ -1,7 +1,7 @@
 #include "CFrameEncoder.h"
 
 #include "CVtScreen.h"
-#include "console/posix/Cp437.h"
+#include "console/emulated/Cp437.h"
 
 #include <cerrno>
 #include <unistd.h>

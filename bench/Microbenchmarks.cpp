@@ -1,8 +1,8 @@
 #include "Microbenchmarks.h"
 
-#include "console/posix/CKeyDecoder.h"
-#include "console/posix/CPresenter.h"
-#include "console/posix/CScreenBuffer.h"
+#include "console/emulated/CKeyDecoder.h"
+#include "console/emulated/CPresenter.h"
+#include "console/emulated/CScreenBuffer.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 #include "CFrameEncoder.h"
 
-#include "console/posix/Cp437.h"
+#include "console/emulated/Cp437.h"
 
 #include <algorithm>
 #include <array>

@@ -5,8 +5,8 @@
 #include "CConsoleRecording.h"
 
 #include "console/Platform.h"
-#include "console/posix/CScreenBuffer.h"
-#include "console/posix/CStdoutCapture.h"
+#include "console/emulated/CScreenBuffer.h"
+#include "console/emulated/CStdoutCapture.h"
 #include "game/CGame.h"
 
 #include <algorithm>

@@ -1,7 +1,8 @@
 #pragma once
 
 // The console platform the game draws and reads keys through: the Windows console functions and
-// the runtime's console routines, which on POSIX terminals this project's own layer provides.
+// the runtime's console routines: on Windows the system's own, everywhere else those of the emulated
+// console.
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -9,7 +10,7 @@
 #include <conio.h>
 #include <windows.h>
 #else
-#include "posix/ConsoleApi.h"
+#include "emulated/ConsoleApi.h"
 #endif
 
 #include <cstdio>

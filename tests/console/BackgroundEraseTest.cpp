@@ -2,8 +2,8 @@
 // them in their default colours (GNU screen, TERM=screen): the presenter draws right on both.
 #include "CVtScreen.h"
 #include "ConsoleChecks.h"
-#include "console/posix/CPresenter.h"
-#include "console/posix/CScreenBuffer.h"
+#include "console/emulated/CPresenter.h"
+#include "console/emulated/CScreenBuffer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "CVirtualTerminal.h"
 #include "ConsoleChecks.h"
 #include "console/Platform.h"
-#include "console/posix/CConsoleHost.h"
+#include "console/emulated/CConsoleHost.h"
 
 #include <gtest/gtest.h>
 

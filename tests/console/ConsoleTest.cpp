@@ -1,6 +1,6 @@
 #include "CVirtualTerminal.h"
 #include "console/CConsole.h"
-#include "console/posix/CConsoleHost.h"
+#include "console/emulated/CConsoleHost.h"
 
 #include <gtest/gtest.h>
 

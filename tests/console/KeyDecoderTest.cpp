@@ -1,6 +1,6 @@
 #include "RequireTools.h"
 #include "Shell.h"
-#include "console/posix/CKeyDecoder.h"
+#include "console/emulated/CKeyDecoder.h"
 
 #include <gtest/gtest.h>
 

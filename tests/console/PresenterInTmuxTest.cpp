@@ -5,7 +5,7 @@
 #include "PollUntil.h"
 #include "RequireTools.h"
 #include "Shell.h"
-#include "console/posix/CPresenter.h"
+#include "console/emulated/CPresenter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "ConsoleChecks.h"
 #include "CVtScreen.h"
-#include "console/posix/CPresenter.h"
+#include "console/emulated/CPresenter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "ConsoleChecks.h"
-#include "console/posix/CScreenBuffer.h"
+#include "console/emulated/CScreenBuffer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The terminfo lookup that tells terminals that erase cells in the background colour in force
 // (xterm) from those that erase them in their default colours (GNU screen, TERM=screen).
 #include "CScratchDirectory.h"
-#include "console/posix/Terminfo.h"
+#include "console/emulated/tty/Terminfo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Reads keys the way the game does (the console host on the process's terminal, _getch) and logs
 // both what the terminal sent and the codes the game would read, so that a test can type real
 // keys into a real terminal and see each step. Usage: paddle_key_probe LOG
-#include "console/posix/CConsoleHost.h"
-#include "console/posix/CTtyTerminal.h"
-#include "console/posix/ConsoleApi.h"
+#include "console/emulated/CConsoleHost.h"
+#include "console/emulated/tty/CTtyTerminal.h"
+#include "console/emulated/ConsoleApi.h"
 
 #include <cstdio>
 

@@ -8,7 +8,7 @@
 // many of the following bytes the read returns (0: a poll that finds nothing waiting), its high
 // four bits pick the time since the previous read from `gapsMs`.
 
-#include "console/posix/CKeyDecoder.h"
+#include "console/emulated/CKeyDecoder.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -23,8 +23,8 @@
 
 #include "CVtScreen.h"
 #include "ConsoleChecks.h"
-#include "console/posix/CPresenter.h"
-#include "console/posix/CScreenBuffer.h"
+#include "console/emulated/CPresenter.h"
+#include "console/emulated/CScreenBuffer.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CVtScreen.h"
-#include "console/posix/CTerminalIo.h"
+#include "console/emulated/CTerminalIo.h"
 
 #include <cstddef>
 #include <deque>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CVtScreen.h"
-#include "console/posix/CScreenBuffer.h"
+#include "console/emulated/CScreenBuffer.h"
 
 #include <random>
 #include <string>

@@ -1,6 +1,6 @@
 #include "GameRun.h"
 
-#include "console/posix/CConsoleHost.h"
+#include "console/emulated/CConsoleHost.h"
 #include "game/CGame.h"
 
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CTerminalIo.h"
+#include "console/emulated/CTerminalIo.h"
 
 #include <csignal>
 #include <cstddef>

@@ -42,5 +42,5 @@ public:
 };
 
 // The terminal the process runs on, made on the first call: each platform's terminal unit
-// defines it (CTtyTerminal on a POSIX terminal, CBrowserTerminal in a web page).
+// defines it (CTtyTerminal in tty/, CBrowserTerminal in web/).
 CTerminalIo& ProcessTerminal();

@@ -9,7 +9,7 @@
 #include <deque>
 #include <string>
 
-// The console of a POSIX terminal: the screen buffer the console functions work on, shown on
+// The emulated console on a terminal: the screen buffer the console functions work on, shown on
 // the terminal whenever a person could be looking (before a sleep, before a key read that waits,
 // at the end), and the key codes decoded from what the terminal sends.
 class CConsoleHost {

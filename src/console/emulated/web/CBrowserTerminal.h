@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/posix/CTerminalIo.h"
+#include "console/emulated/CTerminalIo.h"
 
 #include <string>
 
