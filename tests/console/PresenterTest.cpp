@@ -276,7 +276,7 @@ TEST(PresenterTest, RepaintsEverythingAfterTheTerminalLostItsContent)
     RandomConsoleCalls(presented.buffer, random, 200);
     presented.Present();
     presented.screen.Feed("\x1b[0m\x1b[5;5Hgarbage from a shell\r\n[1]+  Stopped");
-    presented.presenter.Invalidate();
+    presented.presenter.Resize(80, 25);  // as the console refits after a resume
     presented.Present();
     for (int y = 0; y < 25; ++y)
         for (int x = 0; x < 80; ++x) {

@@ -150,7 +150,7 @@ private:
                                  std::to_string(30 + colour % 8) + ";" + std::to_string(40 + colour / 8 % 8) + "m#";
         terminal.Feed(junk);
         terminal.Feed(gameModes);
-        presenter.Invalidate();
+        presenter.Resize(terminal.Columns(), terminal.Rows());  // as the console refits after a resume
         repainted = true;
     }
 

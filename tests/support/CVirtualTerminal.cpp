@@ -1,6 +1,5 @@
 #include "CVirtualTerminal.h"
 
-#include "console/emulated/CConsoleHost.h"
 #include "ConsoleChecks.h"
 
 #include <algorithm>
@@ -117,6 +116,5 @@ void CVirtualTerminal::Restore()
 // Counts the cells the console has written that the terminal does not show as drawn.
 int CVirtualTerminal::CountMismatches() const
 {
-    const CScreenBuffer& buffer = CConsoleHost::Instance().Screen();
-    return CountDifferences(buffer, screen, !asciiGlyphs);
+    return compared != nullptr ? CountDifferences(*compared, screen, !asciiGlyphs) : 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CVtScreen.h"
+#include "console/emulated/CScreenBuffer.h"
 #include "console/emulated/CTerminalIo.h"
 
 #include <cstddef>
@@ -38,6 +39,10 @@ public:
     };
 
     explicit CVirtualTerminal(int columns = 80, int rows = 25, char32_t prior = U'.');
+
+    // The console's screen buffer that each frame's screen is compared with; without one, no
+    // frame counts mismatches.
+    void CompareWith(const CScreenBuffer& console) { compared = &console; }
 
     // The bytes become readable at virtual time `at` (ms).
     void Type(long long at, std::string bytes);
@@ -85,6 +90,7 @@ private:
     int CountMismatches() const;
 
     CVtScreen screen;
+    const CScreenBuffer* compared = nullptr;
     std::deque<CInput> input;  // in time order
     long long inputEndsAt = -1;
     long long now = 0;

@@ -8,7 +8,7 @@
 bool PlayGame(CVirtualTerminal& terminal)
 {
     setenv("LC_ALL", "C.UTF-8", 1);
-    CConsoleHost::Start(terminal);
+    terminal.CompareWith(CConsoleHost::Start(terminal).Screen());
     bool ended = true;
     try {
         delete new CGame;

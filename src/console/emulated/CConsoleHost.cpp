@@ -29,9 +29,10 @@ CConsoleHost& CConsoleHost::Instance()
     return *running;
 }
 
-void CConsoleHost::Start(CTerminalIo& terminal)
+CConsoleHost& CConsoleHost::Start(CTerminalIo& terminal)
 {
     running = new CConsoleHost(terminal);
+    return *running;
 }
 
 void CConsoleHost::Stop()
@@ -48,12 +49,12 @@ void CConsoleHost::Stop()
     running = nullptr;
 }
 
-CConsoleHost::CConsoleHost(CTerminalIo& terminal)
-    : terminal(terminal),
-      screen(std::clamp(terminal.Columns(), minimumColumns, maximumSize), std::clamp(terminal.Rows(), minimumRows, maximumSize)),
-      presenter(Utf8Locale(), TerminalColumns(), TerminalRows(), terminal.ErasesInBackground())
+CConsoleHost::CConsoleHost(CTerminalIo& io)
+    : terminal(io),
+      screen(std::clamp(io.Columns(), minimumColumns, maximumSize), std::clamp(io.Rows(), minimumRows, maximumSize)),
+      presenter(Utf8Locale(), TerminalColumns(), TerminalRows(), io.ErasesInBackground())
 {
-    if (terminal.StdoutIsTerminal())
+    if (io.StdoutIsTerminal())
         capture.Start([](void* host, const char* bytes, std::size_t size) { static_cast<CConsoleHost*>(host)->Write(bytes, size); },
                       this);
 }
@@ -147,9 +148,6 @@ void CConsoleHost::Present()
     const std::string& bytes = presenter.Present(screen);
     if (!bytes.empty())
         terminal.Write(bytes.data(), bytes.size());
-    std::string exit = presenter.ExitSequence();
-    if (exit != exitSequence) {
-        exitSequence = std::move(exit);
-        terminal.SetExitSequence(exitSequence.data(), exitSequence.size());
-    }
+    if (presenter.TakeExitSequenceChange())
+        terminal.SetExitSequence(presenter.ExitSequence().data(), presenter.ExitSequence().size());
 }

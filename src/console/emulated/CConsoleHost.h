@@ -7,7 +7,6 @@
 #include "CTerminalIo.h"
 
 #include <deque>
-#include <string>
 
 // The emulated console on a terminal: the screen buffer the console functions work on, shown on
 // the terminal whenever a person could be looking (before a sleep, before a key read that waits,
@@ -18,7 +17,7 @@ public:
     // the terminal to be handed back when the process exits.
     static CConsoleHost& Instance();
     // Runs the console on the given terminal until Stop (tests hand in a virtual one).
-    static void Start(CTerminalIo& terminal);
+    static CConsoleHost& Start(CTerminalIo& terminal);
     // Shows the last screen and hands the terminal back.
     static void Stop();
 
@@ -32,7 +31,7 @@ public:
     void Sleep(int milliseconds);
 
 private:
-    explicit CConsoleHost(CTerminalIo& terminal);
+    explicit CConsoleHost(CTerminalIo& io);
     static bool Utf8Locale();
     int TerminalColumns();
     int TerminalRows();
@@ -46,6 +45,5 @@ private:
     CKeyDecoder decoder;
     std::deque<int> keys;
     bool inputOpen = true;
-    std::string exitSequence;
     CStdoutCapture capture;
 };

@@ -93,13 +93,14 @@ void AppendVertical(std::string& bytes, int from, int to)
 
 }  // namespace
 
-CPresenter::CPresenter(bool utf8, int columns, int rows, bool backgroundErase)
-    : utf8(utf8), backgroundErase(backgroundErase), terminalColumns(columns), terminalRows(rows)
+CPresenter::CPresenter(bool utf8Glyphs, int columnsShown, int rowsShown, bool erasesInBackground)
+    : utf8(utf8Glyphs), backgroundErase(erasesInBackground), terminalColumns(columnsShown), terminalRows(rowsShown)
 {
     for (int glyph = 0; glyph < 256; ++glyph) {
         const char32_t c = Cp437ToUnicode(static_cast<unsigned char>(glyph));
         glyphBytes[glyph] = !utf8 || c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
     }
+    UpdateExitSequence();
 }
 
 void CPresenter::Resize(int newColumns, int newRows)
@@ -176,6 +177,7 @@ const std::string& CPresenter::Present(const CScreenBuffer& buffer)
         }
     }
     MoveTo(std::min(buffer.CursorX(), columns - 1), std::min(buffer.CursorY(), rows - 1));
+    UpdateExitSequence();
     return out;
 }
 
@@ -421,12 +423,12 @@ int CPresenter::HorizontalCost(int from, int x, int y, bool* rewrite) const
     if (x < from)
         return std::min(from - x, ControlCost(from - x));
     const int control = x > from ? ControlCost(x - from) : 0;
-    if (x - from >= control || foreground < 0 || background < 0)
+    if (x - from >= control || terminalForeground < 0 || terminalBackground < 0)
         return control;
     int bytes = 0;
     for (int i = from; i < x && bytes < control; ++i) {
         const CShown& shown = ScreenAt(i, y);
-        if (!shown.known || shown.background != background || (!shown.blank && shown.foreground != foreground))
+        if (!shown.known || shown.background != terminalBackground || (!shown.blank && shown.foreground != terminalForeground))
             return control;
         bytes += glyphBytes[shown.glyph];
     }
@@ -473,7 +475,7 @@ void CPresenter::MoveTo(int x, int y)
 CPresenter::CColourChange CPresenter::ColourChange(int newForeground, int newBackground) const
 {
     const bool reset = !attributesReset;
-    return {reset, newForeground >= 0 && (reset || foreground != newForeground), reset || background != newBackground};
+    return {reset, newForeground >= 0 && (reset || terminalForeground != newForeground), reset || terminalBackground != newBackground};
 }
 
 int CPresenter::ColourCost(int newForeground, int newBackground) const
@@ -498,30 +500,57 @@ void CPresenter::SetColours(int newForeground, int newBackground)
         out += '0';
         separator = ";";
         attributesReset = true;
-        foreground = -1;  // the default until set
+        terminalForeground = -1;  // the default until set
     }
     if (change.foreground) {
         out += separator;
         AppendNumber(out, ForegroundCode(newForeground));
-        foreground = newForeground;
+        terminalForeground = newForeground;
         separator = ";";
     }
     if (change.background) {
         out += separator;
         AppendNumber(out, BackgroundCode(newBackground));
-        background = newBackground;
+        terminalBackground = newBackground;
     }
     out += 'm';
 }
 
-std::string CPresenter::ExitSequence() const
+bool CPresenter::TakeExitSequenceChange()
 {
-    // The lowest row with anything on it; what was there before the game counts as something.
+    const bool changed = exitSequenceChanged;
+    exitSequenceChanged = false;
+    return changed;
+}
+
+// The exit sequence is made again only when the row it leaves the cursor on, or the terminal's
+// height, has changed since it was last made: nearly every frame leaves both as they were.
+void CPresenter::UpdateExitSequence()
+{
     const int height = rows > 0 ? rows : terminalRows;
+    const int row = RowBelowDrawing(height);
+    if (row == exitRow && height == exitHeight)
+        return;
+    exitRow = row;
+    exitHeight = height;
+    exitSequence = "\x1b[0m";
+    if (row < height) {
+        AppendPosition(exitSequence, 0, row);
+    } else if (height > 0) {
+        AppendPosition(exitSequence, 0, height - 1);
+        exitSequence += '\n';  // scrolls the screen up a row
+    }
+    exitSequenceChanged = true;
+}
+
+// The row below the lowest one with anything on it; what was there before the game counts as
+// something.
+int CPresenter::RowBelowDrawing(int height) const
+{
+    if (screen.empty())
+        return height;  // nothing presented yet
     int lowest = height - 1;
     auto empty = [this](int y) {
-        if (screen.empty())
-            return false;  // nothing presented yet
         for (int x = 0; x < columns; ++x) {
             const CShown& shown = ScreenAt(x, y);
             if (!shown.known || !shown.blank || shown.background != 0)
@@ -531,12 +560,5 @@ std::string CPresenter::ExitSequence() const
     };
     while (lowest >= 0 && empty(lowest))
         --lowest;
-    std::string bytes = "\x1b[0m";
-    if (lowest + 1 < height) {
-        AppendPosition(bytes, 0, lowest + 1);
-    } else if (height > 0) {
-        AppendPosition(bytes, 0, height - 1);
-        bytes += '\n';  // scrolls the screen up a row
-    }
-    return bytes;
+    return lowest + 1;
 }

@@ -16,11 +16,9 @@ public:
     // runs and a clear screen cost a control each; otherwise blanks are written as spaces.
     CPresenter(bool utf8, int columns, int rows, bool backgroundErase = true);
 
-    // After a resize what the terminal shows is unknown: the next presentation clears it and
-    // draws every cell again.
+    // After a resize, or a resume, what the terminal shows is unknown: the next presentation
+    // clears it and draws every cell again.
     void Resize(int columns, int rows);
-    // The terminal's content was lost (the process was suspended, say): repaint next time.
-    void Invalidate() { repaint = true; }
 
     // The bytes that bring the terminal to the buffer's state, for the cells that fit on
     // both; the terminal's cursor is left at the buffer's cursor.
@@ -28,7 +26,9 @@ public:
 
     // The bytes that hand the terminal back: colours reset and the cursor at the start of the
     // row below the last one drawn, so that what comes next does not cover the screen.
-    std::string ExitSequence() const;
+    const std::string& ExitSequence() const { return exitSequence; }
+    // True, once, after a presentation has changed the exit sequence.
+    bool TakeExitSequenceChange();
 
 private:
     // What one terminal cell shows; every blank cell is a space, whatever its foreground.
@@ -81,6 +81,8 @@ private:
     int ColourCost(int foreground, int background) const;
     void SetColours(int foreground, int background);
     void AppendGlyph(std::string& bytes, unsigned char glyph) const;
+    void UpdateExitSequence();
+    int RowBelowDrawing(int height) const;
 
     bool utf8;
     bool backgroundErase;
@@ -96,8 +98,12 @@ private:
     bool repaint = false;
     int cursorX = -1;                 // -1: unknown
     int cursorY = -1;
-    int foreground = -1;              // -1: unknown
-    int background = -1;
+    int terminalForeground = -1;      // the colours in force on the terminal; -1: unknown
+    int terminalBackground = -1;
     bool attributesReset = false;     // bold, underline and the like are known to be off
     std::string out;
+    int exitRow = -1;                 // what the exit sequence was made for
+    int exitHeight = -1;
+    std::string exitSequence;
+    bool exitSequenceChanged = false;
 };

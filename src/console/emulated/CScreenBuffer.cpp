@@ -6,8 +6,8 @@ namespace {
 constexpr int tabWidth = 8;
 }
 
-CScreenBuffer::CScreenBuffer(int width, int height)
-    : width(width), height(height), cells(static_cast<std::size_t>(width * height))
+CScreenBuffer::CScreenBuffer(int columns, int rows)
+    : width(columns), height(rows), cells(static_cast<std::size_t>(columns * rows))
 {
 }
 

@@ -17,7 +17,7 @@ struct CCell {
 // functions see them. Writes land at the cursor in the attribute in force and move the cursor.
 class CScreenBuffer {
 public:
-    CScreenBuffer(int width, int height);
+    CScreenBuffer(int columns, int rows);
 
     int Width() const { return width; }
     int Height() const { return height; }
