@@ -1,12 +1,13 @@
 #include "game/CGame.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 namespace {
 
 constexpr char usage[] =
-    "Usage: paddle [--help | --version]\n"
+    "Usage: paddle [-h | --help | -V | --version]\n"
     "A ball-and-paddle game for the text console, you against the computer.\n"
     "\n"
     "Keys:\n"
@@ -17,15 +18,33 @@ constexpr char usage[] =
     "\n"
     "More in its manual page: man paddle\n";
 
-// The arguments answered without playing, with what goes to standard output.
+// The arguments answered without playing, each in a short and a long form, with what goes to
+// standard output.
 struct CAnswer {
-    const char* argument;
+    const char* shortArgument;
+    const char* longArgument;
     const char* text;
 };
 constexpr CAnswer answers[] = {
-    {"--help", usage},
-    {"--version", "paddle " PADDLE_VERSION "\n"},
+    {"-h", "--help", usage},
+    {"-V", "--version", "paddle " PADDLE_VERSION "\n"},
 };
+
+bool Names(const CAnswer& answer, const char* argument)
+{
+    return std::strcmp(argument, answer.shortArgument) == 0 || std::strcmp(argument, answer.longArgument) == 0;
+}
+
+// Writes the answer and gives the exit status: 1, with a message on standard error, where
+// standard output does not take all of it (a full device, a closed descriptor), as the
+// standard tools do.
+int Answer(const char* text)
+{
+    if (std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0)
+        return 0;
+    std::fprintf(stderr, "paddle: write error: %s\n", std::strerror(errno));
+    return 1;
+}
 
 }  // namespace
 
@@ -35,10 +54,8 @@ int main(int argc, char* argv[])
     // is ignored.
     for (int i = 1; i < argc; ++i)
         for (const CAnswer& answer : answers)
-            if (std::strcmp(argv[i], answer.argument) == 0) {
-                std::fputs(answer.text, stdout);
-                return 0;
-            }
+            if (Names(answer, argv[i]))
+                return Answer(answer.text);
     // The whole game runs inside the construction; the object lives until the process ends.
     static CGame* const game = new CGame;
     (void)game;

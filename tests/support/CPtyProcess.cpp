@@ -77,6 +77,8 @@ CPtyProcess::CPtyProcess(const std::vector<std::string>& command, const COptions
         dup2(terminal, STDIN_FILENO);
         dup2(output >= 0 ? output : terminal, STDOUT_FILENO);
         dup2(terminal, STDERR_FILENO);
+        if (options.standardOutputClosed)
+            close(STDOUT_FILENO);
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);

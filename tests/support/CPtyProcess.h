@@ -26,6 +26,8 @@ public:
         std::vector<int> ignoredSignals;
         // A file for standard output; empty: the terminal.
         std::string standardOutput;
+        // The program starts with no standard output at all, its descriptor closed.
+        bool standardOutputClosed = false;
         // The program runs in a session of its own without a terminal, standard input and error
         // on /dev/null; the terminal is there only to show that nothing reaches it.
         bool noTerminal = false;

@@ -1,6 +1,7 @@
-// The real binary's command line: --help and --version answer on standard output and end with
-// status 0 without touching the terminal, whether standard output is the terminal, a file
-// beside it, or there is no terminal at all; any other argument is ignored and the game plays.
+// The real binary's command line: -h or --help and -V or --version answer on standard output and
+// end with status 0 without touching the terminal, whether standard output is the terminal, a
+// file beside it, or there is no terminal at all; an answer that standard output does not take is
+// an error; any other argument is ignored and the game plays.
 #include "CPtyProcess.h"
 #include "CScratchDirectory.h"
 #include "GameScreen.h"
@@ -8,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -89,8 +92,9 @@ constexpr EWhere everywhere[] = {EWhere::terminal, EWhere::outputToFile, EWhere:
 
 TEST(CommandLine, VersionPrintsTheProjectsVersion)
 {
-    // Among other arguments too, the first of --help and --version is the one answered.
-    const std::vector<std::vector<std::string>> commandLines = {{"--version"}, {"-x", "--version", "--help"}};
+    // Among other arguments too, the first of the help and the version is the one answered.
+    const std::vector<std::vector<std::string>> commandLines = {
+        {"--version"}, {"-V"}, {"-x", "--version", "--help"}, {"-x", "-V", "-h"}};
     for (const auto& arguments : commandLines)
         for (const EWhere where : everywhere) {
             SCOPED_TRACE(std::string(Describe(where)) + ", " + arguments.front());
@@ -102,27 +106,58 @@ TEST(CommandLine, VersionPrintsTheProjectsVersion)
 
 TEST(CommandLine, HelpPrintsTheUsageTheKeysAndTheManualPage)
 {
-    for (const EWhere where : everywhere) {
-        SCOPED_TRACE(Describe(where));
-        const CAnswered run = RunToAnswer({"--help", "--version"}, where);
-        ExpectAnsweredCleanly(run);
-        const std::string& text = run.output;
-        EXPECT_EQ(text.rfind("Usage: paddle [--help | --version]\n", 0), 0u) << text;
-        for (const char* key : {"Up, Down", "Tab", "F1", "Esc", "man paddle"})
-            EXPECT_NE(text.find(key), std::string::npos) << key << " missing from: " << text;
-        ASSERT_FALSE(text.empty());
-        EXPECT_EQ(text.back(), '\n');
-        std::size_t lineStart = 0;
-        for (std::size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', lineStart)) {
-            EXPECT_LE(end - lineStart, 80u) << "a line wider than the terminal: " << text.substr(lineStart, end - lineStart);
-            lineStart = end + 1;
+    const std::vector<std::vector<std::string>> commandLines = {{"--help", "--version"}, {"-h", "-V"}};
+    for (const auto& arguments : commandLines)
+        for (const EWhere where : everywhere) {
+            SCOPED_TRACE(std::string(Describe(where)) + ", " + arguments.front());
+            const CAnswered run = RunToAnswer(arguments, where);
+            ExpectAnsweredCleanly(run);
+            const std::string& text = run.output;
+            EXPECT_EQ(text.rfind("Usage: paddle [-h | --help | -V | --version]\n", 0), 0u) << text;
+            for (const char* key : {"Up, Down", "Tab", "F1", "Esc", "man paddle"})
+                EXPECT_NE(text.find(key), std::string::npos) << key << " missing from: " << text;
+            ASSERT_FALSE(text.empty());
+            EXPECT_EQ(text.back(), '\n');
+            std::size_t lineStart = 0;
+            for (std::size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', lineStart)) {
+                EXPECT_LE(end - lineStart, 80u) << "a line wider than the terminal: " << text.substr(lineStart, end - lineStart);
+                lineStart = end + 1;
+            }
         }
-    }
+}
+
+// A standard output that takes nothing, and the reason the program must give for it.
+struct CUnwritableOutput {
+    const char* name;
+    const char* device;  // null: the descriptor closed
+    int error;
+};
+constexpr CUnwritableOutput unwritableOutputs[] = {
+    {"a full device", "/dev/full", ENOSPC},
+    {"closed", nullptr, EBADF},
+};
+
+TEST(CommandLine, AnAnswerThatStandardOutputDoesNotTakeIsAnError)
+{
+    for (const char* argument : {"-h", "--help", "-V", "--version"})
+        for (const CUnwritableOutput& unwritable : unwritableOutputs) {
+            SCOPED_TRACE(std::string(argument) + ", standard output " + unwritable.name);
+            CPtyProcess::COptions options;
+            options.standardOutput = unwritable.device != nullptr ? unwritable.device : "";
+            options.standardOutputClosed = unwritable.device == nullptr;
+            CPtyProcess program({PADDLE_BINARY, argument}, options);
+            const std::optional<int> status = program.Wait(5s);
+            ASSERT_TRUE(status.has_value()) << "it did not end: it played instead of answering";
+            EXPECT_EQ(*status, 1);
+            // Standard error is the terminal, whose output processing sends the line feed as CR LF.
+            EXPECT_EQ(program.Output(), "paddle: write error: " + std::string(std::strerror(unwritable.error)) + "\r\n");
+            EXPECT_EQ(ModesText(program.Modes()), ModesText(program.ModesAtStart())) << "the terminal's modes changed";
+        }
 }
 
 TEST(CommandLine, AnyOtherArgumentIsIgnoredAndTheGamePlays)
 {
-    CPtyProcess program({PADDLE_BINARY, "-h", "help", "--help=no", "-version"}, {});
+    CPtyProcess program({PADDLE_BINARY, "-v", "-H", "help", "--help=no", "-version"}, {});
     ASSERT_TRUE(PollUntil([&] { return ShownBox(program.Screen()) == &introBox; }))
         << "no introduction box; the terminal was shown: " << program.Output();
     program.Type("\x1b");
