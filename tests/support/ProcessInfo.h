@@ -17,5 +17,16 @@ char ProcessState(pid_t pid);
 bool ProcessEnded(pid_t pid);
 // The process's resident memory in KiB; -1 when it is gone.
 long long ResidentKib(pid_t pid);
+// Its proportional share of it: each page shared with other processes counted in part, as
+// many times smaller as processes share it; -1 when it is gone.
+long long ProportionalKib(pid_t pid);
+// The CPU time its main thread has used, in nanoseconds; -1 when it is gone.
+long long CpuNanoseconds(pid_t pid);
 // The bytes the process has written, by all the write() calls it made; -1 when it is gone.
 long long BytesWritten(pid_t pid);
+// The process's arguments, the program's name first; empty once it is gone.
+std::vector<std::string> ProcessArguments(pid_t pid);
+// Every process the given one has started, and those they started, that is still there.
+std::vector<pid_t> Descendants(pid_t pid);
+// Every process whose first argument, the name it was started by, is `program`.
+std::vector<pid_t> ProcessesStartedAs(const std::string& program);
