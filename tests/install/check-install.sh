@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs the build into a fresh prefix, as a player would, and checks what lands there: the
-# game in games, which starts and ends with Esc and status 0, and its manual page in section 6,
-# which groff and man render without a single warning.
+# Installs the build into a fresh prefix, as a player would, with --strip as the README says,
+# and checks what lands there: the game in games, stripped, which starts and ends with Esc and
+# status 0, and its manual page in section 6, which groff and man render without a single
+# warning, and which man finds by the game's name once the prefix's games is on PATH.
 # Usage: check-install.sh CMAKE BUILD_DIR [CONFIG]
 set -euo pipefail
 cmake=$1
@@ -23,11 +24,17 @@ wait_until() {
 }
 
 prefix=$work/prefix
-"$cmake" --install "$build" --prefix "$prefix" ${config:+--config "$config"} >/dev/null
+"$cmake" --install "$build" --prefix "$prefix" --strip ${config:+--config "$config"} >/dev/null
 game=$prefix/games/paddle
 page=$prefix/share/man/man6/paddle.6
 [[ -x $game ]] || fail "no program at games/paddle"
 [[ -f $page ]] || fail "no manual page at share/man/man6/paddle.6"
+[[ $(file -b "$game") == *", stripped"* ]] || fail "the installed game is not stripped: $(file -b "$game")"
+
+# With the prefix's games on PATH, as for an install into ~/.local, the shell finds the game and
+# man its page, which man-db looks for in share/man beside each directory of PATH.
+found=$(unset MANPATH; PATH=$prefix/games:/usr/bin:/bin; command -v paddle; man -w paddle) || fail "man finds no page for paddle"
+[[ $found == "$game"$'\n'"$page" ]] || fail "found by PATH: $found, not $game and $page"
 
 # The installed game runs: the introduction box comes up, Esc closes it and ends the game.
 tmux -L "$server" -f /dev/null new-session -d -x 80 -y 25 \

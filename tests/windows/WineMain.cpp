@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <string>
 
@@ -18,6 +19,9 @@ int main(int argc, char** argv)
         return 2;
     }
     paddleExe = argv[1];
+    // Unless told otherwise, Wine writes its notes (that wine32 is missing, that it could not
+    // create a window) into the consoles the tests read and into their output.
+    setenv("WINEDEBUG", "-all", 0);
     const int result = RUN_ALL_TESTS();
     if (!WineLimits().empty()) {
         std::cout << "What Wine did not show as Windows would:\n";
