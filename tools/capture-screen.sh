@@ -4,14 +4,25 @@
 # in the frame whose status bar shows the ball at column 40 after one return from each side.
 # The game plays the same way every time it is left alone, so every run prints the same
 # screen, until the game itself changes.
-# Usage: tools/capture-screen.sh [-e] [BUILD_DIR]   (-e: keep the colours, as SGR sequences;
+# With -r it prints a recording of a few seconds of play instead, in colour: every screen the
+# pane shows from the introduction box on, each after a line of a form feed and the milliseconds
+# since the first, and a last such line when the recording ends. The introduction box stays 1.5 s,
+# then the cheat mode plays until each side has returned the ball once, and a second more.
+# Usage: tools/capture-screen.sh [-e | -r] [BUILD_DIR]   (-e: keep the colours, as SGR sequences;
 # BUILD_DIR: build/game, the Play command's, unless given)
 set -euo pipefail
 colours=()
-if [[ ${1:-} == -e ]]; then
+recording=false
+case ${1:-} in
+-e)
   colours=(-e)
   shift
-fi
+  ;;
+-r)
+  recording=true
+  shift
+  ;;
+esac
 game=$(realpath "${1:-build/game}/paddle")
 [[ -x $game ]] || { echo "no game at $game: build it first" >&2; exit 1; }
 
@@ -38,6 +49,35 @@ capture_when() {
   echo "the game never showed: $*" >&2
   return 1
 }
+
+# Prints, until `seconds` pass or the pane's text has the pattern, every screen the pane shows
+# that differs from the last one printed, each after a form feed and the milliseconds since the
+# recording began.
+last=
+record() {
+  local seconds=$1 pattern=${2:-} screen
+  local deadline=$((${EPOCHREALTIME/./} + seconds * 1000000))
+  while ((${EPOCHREALTIME/./} < deadline)); do
+    screen=$(tmux -L "$server" capture-pane -p -e)
+    [[ $screen != "$last" ]] || continue
+    printf '\f%d\n%s\n' $(((${EPOCHREALTIME/./} - started) / 1000)) "$screen"
+    last=$screen
+    [[ -z $pattern || $(plain <<<"$screen") != *"$pattern"* ]] || return 0
+  done
+  [[ -z $pattern ]] || { echo "the game never showed: $pattern" >&2; return 1; }
+}
+
+if $recording; then
+  capture_when 10 'Player vs. Computer' >/dev/null
+  started=${EPOCHREALTIME/./}
+  record 1 'Player vs. Computer'
+  sleep 1.5
+  tmux -L "$server" send-keys Space
+  record 30 'Your Score:       10 '
+  record 1
+  printf '\f%d\n' $(((${EPOCHREALTIME/./} - started) / 1000))
+  exit
+fi
 
 capture_when 10 'Player vs. Computer' >/dev/null
 tmux -L "$server" send-keys Space

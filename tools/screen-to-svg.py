@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
-"""Draws a terminal screen captured with colours (tools/capture-screen.sh -e) as an SVG image.
+"""Draws a terminal screen captured with colours (tools/capture-screen.sh -e) as an SVG image, or
+a recording of screens (tools/capture-screen.sh -r) as an animated one.
 
 Reads the capture on standard input and writes the SVG to standard output. Full blocks become
 solid cells; every other character is text in its cell. The colours are those of the Windows
-console, which the game's colours were chosen for.
+console, which the game's colours were chosen for. An animation draws every element that some
+screen of the recording has once, shown (by SMIL) while the screens that have it are, and plays
+in a loop; where SMIL does not run, the first screen shows.
 """
 import re
 import sys
@@ -67,26 +70,77 @@ def DrawCells(x, y, width, colour):
             f'height="{CELL_HEIGHT}" fill="{PALETTE[colour]}"/>')
 
 
-def DrawScreen(screen):
-    parts = [f'<svg xmlns="http://www.w3.org/2000/svg" width="{COLUMNS * CELL_WIDTH}" '
-             f'height="{ROWS * CELL_HEIGHT}" font-family="DejaVu Sans Mono, Consolas, monospace" '
-             f'font-size="{FONT_SIZE}">',
-             f'<rect width="100%" height="100%" fill="{PALETTE[DEFAULT_BACKGROUND]}"/>']
+def Elements(screen):
+    """The SVG elements that draw the screen over its black background, in drawing order: each
+    row's runs of a background colour, then its runs of text; each with its row and 0 for a run
+    of colour, 1 for text."""
+    elements = []
     for y, row in enumerate(screen):
         # A full block shows its foreground over the whole cell: it is drawn as that colour.
         shades = [(c, f, f if c == FULL_BLOCK else b) for c, f, b in row]
         for x, cells in SplitRuns(shades, lambda cell: cell[2]):
             if cells[0][2] != DEFAULT_BACKGROUND:
-                parts.append(DrawCells(x, y, len(cells), cells[0][2]))
+                elements.append((y, 0, DrawCells(x, y, len(cells), cells[0][2])))
         for x, cells in SplitRuns(shades, lambda cell: (cell[0] in (" ", FULL_BLOCK), cell[1])):
             text = "".join(c for c, _, _ in cells)
             if text.strip(" " + FULL_BLOCK):
-                parts.append(f'<text x="{x * CELL_WIDTH}" y="{y * CELL_HEIGHT + FONT_SIZE - 1}" '
-                             f'textLength="{len(cells) * CELL_WIDTH}" fill="{PALETTE[cells[0][1]]}" '
-                             f'xml:space="preserve">{escape(text)}</text>')
-    parts.append("</svg>")
-    return "\n".join(parts) + "\n"
+                elements.append((y, 1, f'<text x="{x * CELL_WIDTH}" y="{y * CELL_HEIGHT + FONT_SIZE - 1}" '
+                                       f'textLength="{len(cells) * CELL_WIDTH}" fill="{PALETTE[cells[0][1]]}" '
+                                       f'xml:space="preserve">{escape(text)}</text>'))
+    return elements
+
+
+def DrawImage(elements):
+    return "\n".join([f'<svg xmlns="http://www.w3.org/2000/svg" width="{COLUMNS * CELL_WIDTH}" '
+                      f'height="{ROWS * CELL_HEIGHT}" font-family="DejaVu Sans Mono, Consolas, monospace" '
+                      f'font-size="{FONT_SIZE}">',
+                      f'<rect width="100%" height="100%" fill="{PALETTE[DEFAULT_BACKGROUND]}"/>']
+                     + elements + ["</svg>"]) + "\n"
+
+
+def DrawScreen(screen):
+    return DrawImage([markup for _, _, markup in Elements(screen)])
+
+
+def Animate(element, shown, starts, duration):
+    """The element shown while the screens of `shown` (a set of indices) are, from `starts`
+    (milliseconds) in an animation of `duration`; always there when every screen has it."""
+    if len(shown) == len(starts):
+        return element
+    values, times = [], []
+    for index, start in enumerate(starts):
+        value = "visible" if index in shown else "hidden"
+        if not values or value != values[-1]:
+            values.append(value)
+            times.append(f"{start / duration:.6g}")
+    # The opening tag takes the visibility of the first screen and the animation after it.
+    tag, rest = element.split(">", 1)
+    if tag.endswith("/"):
+        tag, rest = tag[:-1], "</rect>"
+    return (f'{tag} visibility="{values[0]}"><animate attributeName="visibility" calcMode="discrete" '
+            f'dur="{duration / 1000:g}s" repeatCount="indefinite" values="{";".join(values)}" '
+            f'keyTimes="{";".join(times)}"/>{rest}')
+
+
+def DrawAnimation(recording):
+    """The recording's screens, each shown from its time on, as one looping image."""
+    parts = recording.split("\f")[1:]
+    starts = [int(part.split("\n", 1)[0]) for part in parts]
+    duration = starts.pop() - starts[0]
+    starts = [start - starts[0] for start in starts]
+    # Each element once. Within a screen no two runs of colour overlap, nor two runs of text:
+    # drawn row by row, colour before text, every screen shows as it would alone.
+    shown = {}
+    for index, part in enumerate(parts[:-1]):
+        for element in Elements(ReadCells(part.split("\n", 1)[1].split("\n"))):
+            shown.setdefault(element, set()).add(index)
+    return DrawImage([Animate(markup, shown[(y, kind, markup)], starts, duration)
+                      for y, kind, markup in sorted(shown, key=lambda element: element[:2])])
 
 
 if __name__ == "__main__":
-    sys.stdout.write(DrawScreen(ReadCells(sys.stdin.read().split("\n"))))
+    capture = sys.stdin.read()
+    if capture.startswith("\f"):
+        sys.stdout.write(DrawAnimation(capture))
+    else:
+        sys.stdout.write(DrawScreen(ReadCells(capture.split("\n"))))
