@@ -83,10 +83,13 @@ TEST(OverSsh, PlayersConnectingAtOnceEachGetTheirOwnGameAndLeaveNothingBehind)
     }
 
     for (int player = 0; player < players; ++player) {
-        if (EndsByEsc(player))
+        if (EndsByEsc(player)) {
             clients[player]->Pane().SendKeys({"Escape"});
-        else
-            kill(clients[player]->Pid(), SIGKILL);
+            continue;
+        }
+        const pid_t client = clients[player]->Pid();
+        ASSERT_GT(client, 0) << "player " << player << " has no ssh client to kill";
+        kill(client, SIGKILL);
     }
     for (int player = 0; player < players; ++player) {
         SCOPED_TRACE("player " + std::to_string(player));
