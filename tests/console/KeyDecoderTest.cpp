@@ -99,13 +99,25 @@ const std::vector<CKeyCase> keyCases = {
     {"Alt+Enter", "\x1b\r", {}},
 };
 
+// The codes of the keys, in the order the game reads them.
+CCodes Codes(const std::vector<CKey>& keys)
+{
+    CCodes codes;
+    for (const CKey& key : keys) {
+        codes.push_back(key.code);
+        if (key.second >= 0)
+            codes.push_back(key.second);
+    }
+    return codes;
+}
+
 CCodes Decode(const std::string& bytes, long long at = 0)
 {
     CKeyDecoder decoder;
-    std::deque<int> codes;
-    decoder.Feed(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()), at, codes);
-    decoder.Expire(at + 10 * timeout, codes);
-    return CCodes(codes.begin(), codes.end());
+    std::vector<CKey> keys;
+    decoder.Feed(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()), at, keys);
+    decoder.Expire(at + 10 * timeout, keys);
+    return Codes(keys);
 }
 
 }  // namespace
@@ -123,15 +135,15 @@ TEST(KeyDecoderTest, JoinsAKeyArrivingInPieces)
     for (const CKeyCase& key : keyCases)
         for (std::size_t piece = 1; piece < key.bytes.size(); ++piece) {
             CKeyDecoder decoder;
-            std::deque<int> codes;
+            std::vector<CKey> keys;
             const auto* bytes = reinterpret_cast<const unsigned char*>(key.bytes.data());
             long long now = 0;
             for (std::size_t at = 0; at < key.bytes.size(); at += piece, now += 25) {
-                decoder.Expire(now, codes);
-                decoder.Feed(bytes + at, static_cast<int>(std::min(piece, key.bytes.size() - at)), now, codes);
+                decoder.Expire(now, keys);
+                decoder.Feed(bytes + at, static_cast<int>(std::min(piece, key.bytes.size() - at)), now, keys);
             }
-            decoder.Expire(now + 1000, codes);
-            EXPECT_EQ(CCodes(codes.begin(), codes.end()), key.codes) << key.name << " in pieces of " << piece;
+            decoder.Expire(now + 1000, keys);
+            EXPECT_EQ(Codes(keys), key.codes) << key.name << " in pieces of " << piece;
         }
 }
 
@@ -150,17 +162,19 @@ TEST(KeyDecoderTest, KeysInOneReadComeInOrder)
 TEST(KeyDecoderTest, LoneEscapeCountsOnlyAfterTheTimeout)
 {
     CKeyDecoder decoder;
-    std::deque<int> codes;
+    std::vector<CKey> keys;
     const unsigned char esc = 0x1B;
-    decoder.Feed(&esc, 1, 100, codes);
+    decoder.Feed(&esc, 1, 100, keys);
     EXPECT_EQ(decoder.Deadline(), 100 + timeout);
-    decoder.Expire(100 + timeout - 1, codes);
-    EXPECT_TRUE(codes.empty());
-    decoder.Expire(100 + timeout, codes);
-    EXPECT_EQ(CCodes(codes.begin(), codes.end()), CCodes{27});
+    decoder.Expire(100 + timeout - 1, keys);
+    EXPECT_TRUE(keys.empty());
+    decoder.Expire(100 + timeout, keys);
+    EXPECT_EQ(Codes(keys), CCodes{27});
     EXPECT_FALSE(decoder.Deadline().has_value());
 }
 
+// What a key cut off at its end gives, once its timeout has passed, or at once when the input
+// has ended (Flush).
 TEST(KeyDecoderTest, TimedOutPrefixes)
 {
     struct CCase {
@@ -177,18 +191,25 @@ TEST(KeyDecoderTest, TimedOutPrefixes)
         {"cut-off UTF-8", "\xe2\x96", {}},
         {"Tab, then a lone Esc", "\t\x1b", {9, 27}},
     };
-    for (const CCase& c : cases)
+    for (const CCase& c : cases) {
         EXPECT_EQ(Decode(c.bytes), c.codes) << c.name;
+        CKeyDecoder decoder;
+        std::vector<CKey> keys;
+        decoder.Feed(reinterpret_cast<const unsigned char*>(c.bytes.data()), static_cast<int>(c.bytes.size()), 0, keys);
+        decoder.Flush(keys);
+        EXPECT_EQ(Codes(keys), c.codes) << c.name << ", flushed";
+        EXPECT_FALSE(decoder.Deadline().has_value()) << c.name << ", flushed";
+    }
 }
 
 TEST(KeyDecoderTest, EscapeThenLettersAfterTheTimeoutAreThreeKeys)
 {
     CKeyDecoder decoder;
-    std::deque<int> codes;
-    decoder.Feed(reinterpret_cast<const unsigned char*>("\x1b"), 1, 0, codes);
-    decoder.Expire(timeout, codes);
-    decoder.Feed(reinterpret_cast<const unsigned char*>("[A"), 2, timeout + 5, codes);
-    EXPECT_EQ(CCodes(codes.begin(), codes.end()), (CCodes{27, '[', 'A'}));
+    std::vector<CKey> keys;
+    decoder.Feed(reinterpret_cast<const unsigned char*>("\x1b"), 1, 0, keys);
+    decoder.Expire(timeout, keys);
+    decoder.Feed(reinterpret_cast<const unsigned char*>("[A"), 2, timeout + 5, keys);
+    EXPECT_EQ(Codes(keys), (CCodes{27, '[', 'A'}));
 }
 
 // A byte that cannot belong to a sequence ends it; the byte is a key of its own.
@@ -254,7 +275,7 @@ TEST(KeyDecoderTest, SurvivesRandomBytes)
     const std::string alphabet = "\x1b[O;0123456789ABCDPQRSabcd~$^@\t \xc3\xa9\xe2\x96\x88\x80\xff\0"s;
     for (int round = 0; round < 2000; ++round) {
         CKeyDecoder decoder;
-        std::deque<int> codes;
+        std::vector<CKey> keys;
         long long now = 0;
         bool timedOut = false;
         const int length = static_cast<int>(random() % 64);
@@ -262,29 +283,18 @@ TEST(KeyDecoderTest, SurvivesRandomBytes)
             const auto byte = static_cast<unsigned char>(random() % 4 == 0 ? random() % 256 : alphabet[random() % alphabet.size()]);
             now += static_cast<long long>(random() % 30);
             const bool due = decoder.Deadline().has_value() && now >= *decoder.Deadline();
-            decoder.Expire(now, codes);
+            decoder.Expire(now, keys);
             timedOut = timedOut || due;
-            decoder.Feed(&byte, 1, now, codes);
+            decoder.Feed(&byte, 1, now, keys);
         }
         if (!timedOut) {
-            for (int code : codes)
+            for (int code : Codes(keys))
                 ASSERT_NE(code, 27) << "an Esc became a key while bytes kept coming, round " << round;
         }
-        decoder.Expire(now + timeout, codes);
-        for (int code : codes) {
+        decoder.Expire(now + timeout, keys);
+        for (int code : Codes(keys)) {
             ASSERT_GE(code, 0);
             ASSERT_LE(code, 255);
         }
     }
-}
-
-// Past its bound the queue takes no more keys, and a key that does not fit whole is dropped
-// whole: its lead code never waits without its second.
-TEST(KeyDecoderTest, TheQueueStopsAtItsBoundAndDropsKeysWhole)
-{
-    const std::string flood(CKeyDecoder::maxWaitingCodes - 1, 'x');
-    const CCodes codes = Decode(flood + "\x1b[A" + "y" + "z");
-    ASSERT_EQ(codes.size(), CKeyDecoder::maxWaitingCodes);
-    EXPECT_EQ(codes[codes.size() - 2], 'x');
-    EXPECT_EQ(codes.back(), 'y') << "the arrow did not fit and went whole; 'y' did";
 }

@@ -292,8 +292,10 @@ const CScenario scenarios[] = {
          {13, 28, 18, 18, 12, 0, 0},
          {15, 30, 20, 18, 12, 0, 0},
      }},
-    {.name = "TwoArrowsInOneFrameActInTheSecondAndFourthFramesAfter",
-     .keys = {{0, " "}, {F(1), "\t"}, {F(3) - 30, up}, {F(3) - 20, up}, {F(8), esc}},
+    // Two presses within one frame come in one read (a person cannot press a key twice within a
+    // frame; a terminal repeating a held key sends its copies in reads of their own).
+    {.name = "TwoArrowsInOneReadActInTheSecondAndFourthFramesAfter",
+     .keys = {{0, " "}, {F(1), "\t"}, {F(3) - 30, up + up}, {F(8), esc}},
      .frames = 9,
      .lastSleepAt = F(9),
      .waitsAt = {0},

@@ -458,96 +458,6 @@ INSTANTIATE_TEST_SUITE_P(Tmux, RedirectedStdout,
                                            CRedirect{"ToDevFull", "/dev/full", true}),
                          [](const ::testing::TestParamInfo<CRedirect>& info) { return std::string(info.param.name); });
 
-// ---------------------------------------------------------------------------------------------
-// A flood of keys: thousands of codes waiting, taken one per frame in the order typed, and the
-// game's memory does not grow with them.
-
-// The flood repeats Down, Up, Tab, Tab: the codes 224 80 224 72 9 9, one per frame, so that
-// with the cheat mode off and the pad at row 10 the frames of one round show:
-struct CRoundFrame {
-    bool cheatOn;
-    int padTop;
-};
-constexpr CRoundFrame roundFrames[6] = {{false, 10}, {false, 13}, {false, 13}, {false, 10}, {true, 10}, {false, 10}};
-constexpr const char* roundBytes = "\x1b[B\x1b[A\t\t";
-constexpr int rounds = 500;
-constexpr std::size_t trailingKeys = 1000000;  // 'x', no command
-
-struct CFloodSample {
-    int ballX;
-    bool cheatOn;
-    int padTop;
-};
-
-// Starts playing and switches the cheat mode off once it has put the pad at row 10, which it
-// does when the ball has passed column 24.
-bool PlayByHandFromRow10(CPaneGame& game)
-{
-    if (!game.StartPlaying() ||
-        !game.WaitForStatus([](const CStatus& status) { return status.ballX >= 25 && status.padY == 10; }))
-        return false;
-    game.Pane().SendKeys({"Tab"});
-    return game.WaitForStatus([](const CStatus& status) { return status.cheat == "cheat off  "; });
-}
-
-TEST_F(FaultsInTmux, AKeyFloodIsTakenOneCodePerFrameInOrderWithBoundedMemory)
-{
-    CPaneGame game;
-    CTmux& pane = game.Pane();
-    ASSERT_TRUE(PlayByHandFromRow10(game));
-    const pid_t pid = game.Pid();
-    const long long residentBefore = ResidentKib(pid);
-
-    std::string flood;
-    for (int i = 0; i < rounds; ++i)
-        flood += roundBytes;
-    flood += std::string(trailingKeys, 'x');
-    pane.Paste(flood);
-
-    // Each settled screen shows one frame: the ball's column counts the frames (the ball moves
-    // one column per frame towards the right side), the cheat field and the pad show the code
-    // that frame took.
-    std::vector<CFloodSample> samples;
-    long long residentMost = residentBefore;
-    bool started = false;
-    PollUntil([&] {
-        const CVtScreen screen = game.SettledScreen();
-        const auto ball = BallCells(screen);
-        const int padTop = PadTop(screen, 5);
-        residentMost = std::max(residentMost, ResidentKib(pid));
-        if (ball.size() != 1 || padTop < 0)
-            return false;
-        started = started || padTop == 13;
-        if (started && (samples.empty() || samples.back().ballX != ball[0].first))
-            samples.push_back({ball[0].first, ReadStatus(screen).cheat.rfind("cheat on ", 0) == 0, padTop});
-        return ball[0].first >= 70;
-    }, 10s);
-
-    ASSERT_GE(samples.size(), 8u) << "too few frames seen";
-    int phase = -1;
-    for (int candidate = 0; candidate < 6 && phase < 0; ++candidate) {
-        bool fits = true;
-        for (const CFloodSample& sample : samples) {
-            const CRoundFrame& expected = roundFrames[((sample.ballX - candidate) % 6 + 6) % 6];
-            fits = fits && sample.cheatOn == expected.cheatOn && sample.padTop == expected.padTop;
-        }
-        if (fits)
-            phase = candidate;
-    }
-    std::string seen;
-    for (const CFloodSample& sample : samples)
-        seen += " " + std::to_string(sample.ballX) + (sample.cheatOn ? ":on:" : ":off:") + std::to_string(sample.padTop);
-    EXPECT_GE(phase, 0) << "the frames do not take the codes one by one, in order:" << seen;
-    EXPECT_LT(residentMost - residentBefore, 1024) << "resident memory " << residentBefore << " KiB before the flood, "
-                                                   << residentMost << " KiB during it";
-    EXPECT_FALSE(ProcessEnded(pid));
-
-    // The flood still waits; the game is ended from outside and the terminal handed back.
-    kill(pid, SIGTERM);
-    EXPECT_EQ(game.Run().ExitStatus(), 128 + SIGTERM);
-    EXPECT_EQ(game.Run().SttyBefore(), game.Run().SttyAfter());
-}
-
 // The terminal's input is read as it comes, so that a Ctrl+C typed behind a paste far longer
 // than the terminal's own buffer still reaches the terminal's handling of it at once.
 TEST_F(FaultsInTmux, CtrlCBehindALongPasteEndsTheGameAtOnce)
@@ -567,7 +477,7 @@ TEST_F(FaultsInTmux, X10MouseReportsAreNoKeys)
 {
     CPaneGame game;
     CTmux& pane = game.Pane();
-    ASSERT_TRUE(PlayByHandFromRow10(game));
+    ASSERT_TRUE(game.PlayByHandFromRow10());
     pane.SendHex("1b 5b 4d 23 48 48");
     pane.SendKeys({"P"});
     EXPECT_TRUE(game.WaitForStatus([](const CStatus& status) { return status.padY == 13; }, 3s))

@@ -79,28 +79,24 @@ bool CConsoleHost::KeyWaiting()
 {
     if (inputOpen)
         Pump(0);
-    return !keys.empty();
+    return !keys.Empty();
 }
 
 int CConsoleHost::ReadKey()
 {
-    if (keys.empty() && inputOpen) {
+    if (keys.Empty() && inputOpen) {
         // Ctrl+C, Ctrl+Z and Ctrl+\ are keys while a read waits, from the moment what it waits
         // on (a box, say) can be seen.
         terminal.SetSignalKeys(false);
         Present();
-        while (keys.empty() && inputOpen) {
+        while (keys.Empty() && inputOpen) {
             const auto deadline = decoder.Deadline();
             Pump(deadline ? static_cast<int>(std::max(*deadline - terminal.Now(), 0LL)) : -1);
             Present();  // at once after a resize or resume; nothing otherwise
         }
         terminal.SetSignalKeys(true);
     }
-    if (keys.empty())
-        return -1;
-    const int code = keys.front();
-    keys.pop_front();
-    return code;
+    return keys.Empty() ? -1 : keys.Take();
 }
 
 // Keys are read as they come, during the sleep too, so that they never pile up in the terminal,
@@ -118,19 +114,24 @@ void CConsoleHost::Sleep(int milliseconds)
 }
 
 // Reads what the terminal has sent (waiting up to timeoutMs) and decodes it; when nothing more
-// came, a pending Esc may have waited long enough to count as a key of its own.
+// came, a pending Esc may have waited long enough to count as a key of its own. Keys that have
+// waited too long go.
 void CConsoleHost::Pump(int timeoutMs)
 {
     unsigned char bytes[readSize];
     const int count = terminal.Read(bytes, readSize, timeoutMs);
+    const long long now = terminal.Now();
+    decoded.clear();
     if (count > 0) {
-        decoder.Feed(bytes, count, terminal.Now(), keys);
+        decoder.Feed(bytes, count, now, decoded);
     } else if (count == 0) {
-        decoder.Expire(terminal.Now(), keys);
+        decoder.Expire(now, decoded);
     } else {
         inputOpen = false;
-        decoder.Expire(decoder.Deadline().value_or(0), keys);
+        decoder.Flush(decoded);
     }
+    keys.DropStale(now);
+    keys.Add(decoded, now);
 }
 
 void CConsoleHost::Refit()

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "CKeyDecoder.h"
+#include "CKeyQueue.h"
 #include "CPresenter.h"
 #include "CScreenBuffer.h"
 #include "CStdoutCapture.h"
 #include "CTerminalIo.h"
 
-#include <deque>
+#include <vector>
 
 // The emulated console on a terminal: the screen buffer the console functions work on, shown on
 // the terminal whenever a person could be looking (before a sleep, before a key read that waits,
@@ -43,7 +44,8 @@ private:
     CScreenBuffer screen;
     CPresenter presenter;
     CKeyDecoder decoder;
-    std::deque<int> keys;
+    std::vector<CKey> decoded;  // the keys of one read, on their way to the queue
+    CKeyQueue keys;
     bool inputOpen = true;
     CStdoutCapture capture;
 };

@@ -105,39 +105,36 @@ constexpr CKeypadKey keypadKeys[] = {
     {'v', '6'}, {'w', '7'}, {'x', '8'}, {'y', '9'},
 };
 
-// Every key's codes join the queue whole or not at all: a two-code key never loses its second.
-void Push(std::deque<int>& codes, std::initializer_list<int> key)
-{
-    if (codes.size() + key.size() <= CKeyDecoder::maxWaitingCodes)
-        codes.insert(codes.end(), key);
-}
-
-void PushKey(EKey key, int modifiers, std::deque<int>& codes)
+void PushKey(EKey key, int modifiers, std::vector<CKey>& keys)
 {
     const CKeyCodes& keyOf = keyCodes[static_cast<int>(key)];
     if (modifiers & (altBit | metaBit))
-        Push(codes, {keyOf.altLead, keyOf.alt});
+        keys.push_back({keyOf.altLead, keyOf.alt});
     else
-        Push(codes, {keyOf.lead, modifiers & ctrlBit ? keyOf.ctrl : modifiers & shiftBit ? keyOf.shift : keyOf.plain});
+        keys.push_back({keyOf.lead, modifiers & ctrlBit ? keyOf.ctrl : modifiers & shiftBit ? keyOf.shift : keyOf.plain});
 }
 
 }  // namespace
 
-void CKeyDecoder::Feed(const unsigned char* bytes, int size, long long now, std::deque<int>& codes)
+void CKeyDecoder::Feed(const unsigned char* bytes, int size, long long now, std::vector<CKey>& keys)
 {
     for (int i = 0; i < size; ++i)
-        FeedByte(bytes[i], codes);
+        FeedByte(bytes[i], keys);
     lastByteAt = now;
 }
 
-void CKeyDecoder::Expire(long long now, std::deque<int>& codes)
+void CKeyDecoder::Expire(long long now, std::vector<CKey>& keys)
 {
-    if (state == EState::ground || now - lastByteAt < escapeTimeoutMs)
-        return;
+    if (now - lastByteAt >= escapeTimeoutMs)
+        Flush(keys);
+}
+
+void CKeyDecoder::Flush(std::vector<CKey>& keys)
+{
     // Only Esc pressed alone (or twice) gives codes; a cut-off sequence or character is dropped.
     if (state == EState::escape)
         for (int i = 0; i < escapes; ++i)
-            Push(codes, {27});
+            keys.push_back({27});
     Reset();
 }
 
@@ -155,26 +152,26 @@ void CKeyDecoder::Reset()
     dropCharacter = false;
 }
 
-void CKeyDecoder::FeedByte(unsigned char byte, std::deque<int>& codes)
+void CKeyDecoder::FeedByte(unsigned char byte, std::vector<CKey>& keys)
 {
     switch (state) {
     case EState::ground:
-        Ground(byte, codes);
+        Ground(byte, keys);
         return;
     case EState::escape:
-        Escape(byte, codes);
+        Escape(byte, keys);
         return;
     case EState::csi:
     case EState::ss3:
-        Sequence(byte, codes);
+        Sequence(byte, keys);
         return;
     case EState::linuxFunction:
         if (byte >= 'A' && byte <= 'E')
-            PushKey(linuxFunctionKeys[byte - 'A'], escapes > 1 ? altBit : 0, codes);
+            PushKey(linuxFunctionKeys[byte - 'A'], escapes > 1 ? altBit : 0, keys);
         Reset();
         return;
     case EState::utf8:
-        Utf8(byte, codes);
+        Utf8(byte, keys);
         return;
     case EState::mouseReport:
         if (--mouseBytesLeft == 0)
@@ -183,23 +180,23 @@ void CKeyDecoder::FeedByte(unsigned char byte, std::deque<int>& codes)
     }
 }
 
-void CKeyDecoder::Ground(unsigned char byte, std::deque<int>& codes)
+void CKeyDecoder::Ground(unsigned char byte, std::vector<CKey>& keys)
 {
     if (byte == esc) {
         state = EState::escape;
         escapes = 1;
     } else if (byte == 0x00) {
-        Push(codes, {0, 3});  // Ctrl+@ (or Ctrl+Space), as the console gives it
+        keys.push_back({0, 3});  // Ctrl+@ (or Ctrl+Space), as the console gives it
     } else if (byte == 0x7F) {
-        Push(codes, {8});  // Backspace
+        keys.push_back({8});  // Backspace
     } else if (byte < 0x80) {
-        Push(codes, {byte});
+        keys.push_back({byte});
     } else {
-        Utf8(byte, codes);
+        Utf8(byte, keys);
     }
 }
 
-void CKeyDecoder::Escape(unsigned char byte, std::deque<int>& codes)
+void CKeyDecoder::Escape(unsigned char byte, std::vector<CKey>& keys)
 {
     if (byte == esc) {
         escapes = 2;  // an ESC before an escape sequence is Alt; more than two are one Alt too
@@ -214,13 +211,13 @@ void CKeyDecoder::Escape(unsigned char byte, std::deque<int>& codes)
         // tell apart, so the key is dropped whole, never read as Esc followed by a letter.
         Reset();
         if (byte >= 0x80) {
-            Utf8(byte, codes);
+            Utf8(byte, keys);
             dropCharacter = state == EState::utf8;
         }
     }
 }
 
-void CKeyDecoder::Sequence(unsigned char byte, std::deque<int>& codes)
+void CKeyDecoder::Sequence(unsigned char byte, std::vector<CKey>& keys)
 {
     const bool csi = state == EState::csi;
     if (csi && byte == '[' && sequenceBytes == 0) {
@@ -238,13 +235,13 @@ void CKeyDecoder::Sequence(unsigned char byte, std::deque<int>& codes)
     if (Parameter(byte))
         return;
     if ((byte >= 0x40 && byte <= 0x7E) || (csi && byte == '$')) {
-        FinishSequence(csi ? '[' : 'O', byte, codes);
+        FinishSequence(csi ? '[' : 'O', byte, keys);
         Reset();
         return;
     }
     // A byte that cannot be part of the sequence ends it unread and starts the next key.
     Reset();
-    Ground(byte, codes);
+    Ground(byte, keys);
 }
 
 bool CKeyDecoder::Parameter(unsigned char byte)
@@ -266,7 +263,7 @@ bool CKeyDecoder::Parameter(unsigned char byte)
     return false;
 }
 
-void CKeyDecoder::FinishSequence(char introducer, unsigned char final, std::deque<int>& codes)
+void CKeyDecoder::FinishSequence(char introducer, unsigned char final, std::vector<CKey>& keys)
 {
     if (privateSequence)
         return;
@@ -291,23 +288,23 @@ void CKeyDecoder::FinishSequence(char introducer, unsigned char final, std::dequ
 
     for (const CSequence& sequence : sequences)
         if (sequence.introducer == introducer && sequence.number == number && sequence.final == final) {
-            PushKey(sequence.key, modifiers | sequence.modifiers, codes);
+            PushKey(sequence.key, modifiers | sequence.modifiers, keys);
             return;
         }
     if (introducer == 'O' && number == 0 && !(modifiers & (altBit | metaBit)))
         for (const CKeypadKey& keypad : keypadKeys)
             if (keypad.final == final) {
-                Push(codes, {keypad.code});
+                keys.push_back({keypad.code});
                 return;
             }
 }
 
-void CKeyDecoder::Utf8(unsigned char byte, std::deque<int>& codes)
+void CKeyDecoder::Utf8(unsigned char byte, std::vector<CKey>& keys)
 {
     if (state == EState::utf8) {
         if ((byte & 0xC0) != 0x80) {
             Reset();  // the character was cut off: drop it and read this byte afresh
-            FeedByte(byte, codes);
+            FeedByte(byte, keys);
             return;
         }
         character = character << 6 | (byte & 0x3F);
@@ -319,7 +316,7 @@ void CKeyDecoder::Utf8(unsigned char byte, std::deque<int>& codes)
         // Alpha is byte 224, the lead code of the cursor keys, and comes alone all the same, as
         // the console gives it.
         if (glyph >= 0)
-            Push(codes, {glyph});
+            keys.push_back({glyph});
         Reset();
         return;
     }
