@@ -28,7 +28,7 @@ public:
     bool TakeRepaint() override { return tty.TakeRepaint(); }
     void SetSignalKeys(bool on) override { tty.SetSignalKeys(on); }
     // The benchmark's own standard output stays its own.
-    bool StdoutIsTerminal() override { return false; }
+    bool TakesStandardOutput() override { return false; }
     void SetExitSequence(const char* bytes, std::size_t size) override { tty.SetExitSequence(bytes, size); }
     void Restore() override { tty.Restore(); }
 

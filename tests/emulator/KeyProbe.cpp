@@ -36,7 +36,8 @@ public:
     // must reach it, not end the probe.
     void SetSignalKeys(bool) override { terminal.SetSignalKeys(false); }
     bool ErasesInBackground() override { return terminal.ErasesInBackground(); }
-    bool StdoutIsTerminal() override { return terminal.StdoutIsTerminal(); }
+    // The probe logs only what _getch reads.
+    bool TakesStandardOutput() override { return false; }
     void SetExitSequence(const char* bytes, std::size_t size) override { terminal.SetExitSequence(bytes, size); }
     void Restore() override { terminal.Restore(); }
 

@@ -100,6 +100,13 @@ void CVirtualTerminal::SetSignalKeys(bool on)
     events.push_back(on ? "signal keys on" : "signal keys off");
 }
 
+bool CVirtualTerminal::RaiseSignalKey(int code)
+{
+    if (raisesSignalKeys)
+        events.push_back("signal key " + std::to_string(code));
+    return raisesSignalKeys;
+}
+
 bool CVirtualTerminal::TakeRepaint()
 {
     const bool taken = repaint;

@@ -50,7 +50,9 @@ public:
     void EndInput(long long at);
     // Reads fail from the start: there is no terminal to read keys from.
     void NoInput() { EndInput(0); }
-    void SetStdoutIsTerminal(bool isTerminal) { stdoutIsTerminal = isTerminal; }
+    // Ctrl+C, Ctrl+Z and Ctrl+\ that arrive as codes while the signal keys are on raise their
+    // signals, as where they are sent in a keyboard protocol: recorded as "signal key N".
+    void SetRaisesSignalKeys(bool raises) { raisesSignalKeys = raises; }
     void SetMaxFrames(int frames) { maxFrames = frames; }
     // The console draws ASCII look-alikes (its locale is not UTF-8): compare with those.
     void SetAsciiGlyphs(bool ascii) { asciiGlyphs = ascii; }
@@ -65,7 +67,8 @@ public:
     bool SignalKeys() const { return signalKeys; }
     // The signal-key setting in force during each read that had to wait.
     const std::vector<bool>& SignalKeysWhileWaiting() const { return signalKeysWhileWaiting; }
-    // What was done to the terminal, in order: "write", "signal keys off", "signal keys on".
+    // What was done to the terminal, in order: "write", "signal keys off", "signal keys on",
+    // "signal key N".
     const std::vector<std::string>& Events() const { return events; }
 
     int Read(unsigned char* bytes, int size, int timeoutMs) override;
@@ -76,7 +79,7 @@ public:
     int Rows() override { return screen.Rows(); }
     bool TakeRepaint() override;
     void SetSignalKeys(bool on) override;
-    bool StdoutIsTerminal() override { return stdoutIsTerminal; }
+    bool RaiseSignalKey(int code) override;
     void SetExitSequence(const char* bytes, std::size_t size) override { exitSequence.assign(bytes, size); }
     void Restore() override;
 
@@ -99,7 +102,7 @@ private:
     int frameWrites = 0;
     std::vector<CFrame> frames;
     int maxFrames = 2000;
-    bool stdoutIsTerminal = true;
+    bool raisesSignalKeys = false;
     bool asciiGlyphs = false;
     bool signalKeys = true;
     bool repaint = false;

@@ -107,18 +107,20 @@ TEST_F(FaultsInTmux, ClosingTheTerminalEndsTheGame)
     EXPECT_TRUE(PollUntil([&] { return ProcessEnded(pid); }, 5s)) << "the game outlived its terminal";
 }
 
-// A file size limit reached by the status text in standard output: SIGXFSZ, raised by the
-// kernel in the middle of a write, hands the terminal back like any other.
-TEST_F(FaultsInTmux, AFileSizeLimitOnStandardOutputEndsTheGameBySigxfsz)
+// A file size limit on a standard output that is a file: the game writes nothing there, so the
+// limit never ends it (SIGXFSZ itself is among the ways out above).
+TEST_F(FaultsInTmux, AFileSizeLimitOnStandardOutputChangesNothing)
 {
     CPaneOptions options;
     options.prologue = "ulimit -f 1";
     options.output = "out.txt";
     CPaneGame game(options);
-    ASSERT_TRUE(game.WaitForIntroBox());
-    game.Pane().SendKeys({"Space"});
-    EXPECT_EQ(game.Run().ExitStatus(), 128 + SIGXFSZ);
+    ASSERT_TRUE(game.StartPlaying());
+    ASSERT_TRUE(game.WaitForStatus([](const CStatus& status) { return status.ballX >= 60; }));
+    game.Pane().SendKeys({"Escape"});
+    EXPECT_EQ(game.Run().ExitStatus(), 0);
     game.ExpectTerminalHandedBack();
+    EXPECT_EQ(game.Run().Read("out.txt"), "");
 }
 
 // Started in the background of an interactive shell, the game waits, stopped, for the
@@ -398,13 +400,14 @@ INSTANTIATE_TEST_SUITE_P(Tmux, SmallTerminal,
                          [](const ::testing::TestParamInfo<CSmallTerminal>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
-// Standard output elsewhere: the game plays on the terminal and ends with 0 on Esc.
+// Standard output elsewhere: the status text is the game's screen's, whatever standard output
+// is; nothing goes there, nothing blocks on it, and Esc ends the game with 0.
 
 struct CRedirect {
     const char* name;
     const char* output;
-    // Play long enough that the status text overflows the standard output's buffer, so that
-    // writes to it are made (and fail) during play, not only at the end.
+    // Play past the turn at the right side, more than 60 frames: long enough for the status text
+    // to fill a standard output's buffer, were it written there.
     bool playLong;
 };
 void PrintTo(const CRedirect& value, std::ostream* out) { *out << value.name; }
@@ -420,7 +423,7 @@ bool WaitForBall(CPaneGame& game, const std::function<bool(int x, int y)>& condi
     }, timeout);
 }
 
-TEST_P(RedirectedStdout, TheGamePlaysOnTheTerminalAndEndsWithZero)
+TEST_P(RedirectedStdout, TheGamePlaysOnTheTerminalWithItsStatusAndEndsWithZero)
 {
     const CRedirect& redirect = GetParam();
     CPaneOptions options;
@@ -431,31 +434,27 @@ TEST_P(RedirectedStdout, TheGamePlaysOnTheTerminalAndEndsWithZero)
     pane.SendKeys({"Space"});
     ASSERT_TRUE(WaitForBall(game, [](int x, int) { return x >= 20; }, 10s)) << "the ball does not move";
     if (redirect.playLong) {
-        // Past the turn at the right side: more than 60 frames.
         ASSERT_TRUE(WaitForBall(game, [](int x, int) { return x >= 72; }, 10s));
         ASSERT_TRUE(WaitForBall(game, [](int x, int) { return x <= 66; }, 10s));
     }
-    const CVtScreen screen = pane.Screen();
-    EXPECT_TRUE(ShowsText(screen, 6, 0, Solid(69), ansi::blue, ansi::black)) << "the top wall";
-    EXPECT_TRUE(ShowsText(screen, 7, 22, Solid(8), ansi::blue, ansi::black))
-        << "the status text is on the screen, not in standard output";
+    const CVtScreen screen = game.SettledScreen();
+    EXPECT_TRUE(ShowsFrame(screen)) << "the status text is not on the screen";
+    EXPECT_GE(ReadStatus(screen).ballX, 20);
 
     pane.SendKeys({"Escape"});
     EXPECT_EQ(game.Run().ExitStatus(), 0);
     game.ExpectTerminalHandedBack();
     if (std::string(redirect.output) == "out.txt") {
-        EXPECT_EQ(game.Run().Read("out.txt").rfind("cheat on  <F1> Help"
-                                                "ball  X=16,Y=6 pad   X=5,Y=6 Your Score:       0 Computers Score:  0 ",
-                                                0),
-                  0u)
-            << game.Run().Read("out.txt").substr(0, 200);
+        EXPECT_EQ(game.Run().Read("out.txt"), "") << "the game wrote to its standard output";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Tmux, RedirectedStdout,
-                         ::testing::Values(CRedirect{"ToAFile", "out.txt", false},
+                         ::testing::Values(CRedirect{"ToAFile", "out.txt", true},
                                            CRedirect{"ToAPipeWhoseReaderHasGone", "broken-pipe", true},
-                                           CRedirect{"ToDevFull", "/dev/full", true}),
+                                           CRedirect{"ToAPipeNobodyReads", "stalled-pipe", true},
+                                           CRedirect{"ToDevFull", "/dev/full", true},
+                                           CRedirect{"Closed", "closed", true}),
                          [](const ::testing::TestParamInfo<CRedirect>& info) { return std::string(info.param.name); });
 
 // The terminal's input is read as it comes, so that a Ctrl+C typed behind a paste far longer

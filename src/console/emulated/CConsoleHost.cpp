@@ -54,7 +54,7 @@ CConsoleHost::CConsoleHost(CTerminalIo& io)
       screen(std::clamp(io.Columns(), minimumColumns, maximumSize), std::clamp(io.Rows(), minimumRows, maximumSize)),
       presenter(Utf8Locale(), TerminalColumns(), TerminalRows(), io.ErasesInBackground())
 {
-    if (io.StdoutIsTerminal())
+    if (io.TakesStandardOutput())
         capture.Start([](void* host, const char* bytes, std::size_t size) { static_cast<CConsoleHost*>(host)->Write(bytes, size); },
                       this);
 }
@@ -87,14 +87,14 @@ int CConsoleHost::ReadKey()
     if (keys.Empty() && inputOpen) {
         // Ctrl+C, Ctrl+Z and Ctrl+\ are keys while a read waits, from the moment what it waits
         // on (a box, say) can be seen.
-        terminal.SetSignalKeys(false);
+        SetSignalKeys(false);
         Present();
         while (keys.Empty() && inputOpen) {
             const auto deadline = decoder.Deadline();
             Pump(deadline ? static_cast<int>(std::max(*deadline - terminal.Now(), 0LL)) : -1);
             Present();  // at once after a resize or resume; nothing otherwise
         }
-        terminal.SetSignalKeys(true);
+        SetSignalKeys(true);
     }
     return keys.Empty() ? -1 : keys.Take();
 }
@@ -130,8 +130,22 @@ void CConsoleHost::Pump(int timeoutMs)
         inputOpen = false;
         decoder.Flush(decoded);
     }
+    if (signalKeys)
+        std::erase_if(decoded, [this](const CKey& key) { return IsSignalKey(key) && terminal.RaiseSignalKey(key.code); });
     keys.DropStale(now);
     keys.Add(decoded, now);
+}
+
+void CConsoleHost::SetSignalKeys(bool on)
+{
+    signalKeys = on;
+    terminal.SetSignalKeys(on);
+}
+
+// Ctrl+C, Ctrl+Z and Ctrl+\ as the terminal sends them while its signal keys are off.
+bool CConsoleHost::IsSignalKey(const CKey& key)
+{
+    return key.second < 0 && (key.code == 3 || key.code == 26 || key.code == 28);
 }
 
 void CConsoleHost::Refit()

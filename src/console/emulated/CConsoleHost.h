@@ -39,6 +39,8 @@ private:
     void Refit();
     void Present();
     void Pump(int timeoutMs);
+    void SetSignalKeys(bool on);
+    static bool IsSignalKey(const CKey& key);
 
     CTerminalIo& terminal;
     CScreenBuffer screen;
@@ -47,5 +49,6 @@ private:
     std::vector<CKey> decoded;  // the keys of one read, on their way to the queue
     CKeyQueue keys;
     bool inputOpen = true;
+    bool signalKeys = true;  // Ctrl+C, Ctrl+Z and Ctrl+\ act as signals, not keys
     CStdoutCapture capture;
 };

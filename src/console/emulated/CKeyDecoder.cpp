@@ -40,8 +40,22 @@ constexpr CKeyCodes keyCodes[] = {
     {224, 134, 136, 138, 224, 140},  // F12
 };
 
-// Modifier bits as terminals encode them in a parameter: the parameter is 1 + these bits.
+// Modifier bits as terminals encode them in a parameter: the parameter is 1 + these bits. The
+// kitty keyboard protocol adds more, and the lock keys' state, which changes no key.
 constexpr int shiftBit = 1, altBit = 2, ctrlBit = 4, metaBit = 8;
+constexpr int lockBits = 64 | 128;
+// The kitty keyboard protocol's event types, after the modifiers: 1 press, 2 repeat, 3 release.
+constexpr int releaseEvent = 3;
+
+// The characters whose key gives a control code with Ctrl, besides the letters, and the codes.
+struct CControlKey {
+    int character;
+    int code;
+    int second;
+};
+constexpr CControlKey controlKeys[] = {
+    {' ', 0, 3}, {'@', 0, 3}, {'[', 27, -1}, {'\\', 28, -1}, {']', 29, -1}, {'^', 30, -1}, {'_', 31, -1},
+};
 
 // One escape sequence: CSI ('[') or SS3 ('O'), the number before the final byte (0 for none or 1),
 // the final byte, the key, and modifiers that the final byte itself implies (rxvt's forms).
@@ -202,8 +216,9 @@ void CKeyDecoder::Escape(unsigned char byte, std::vector<CKey>& keys)
         escapes = 2;  // an ESC before an escape sequence is Alt; more than two are one Alt too
     } else if (byte == '[' || byte == 'O') {
         state = byte == '[' ? EState::csi : EState::ss3;
-        params[0] = params[1] = 0;
-        paramCount = 0;
+        fields = {};
+        field = 0;
+        part = 0;
         sequenceBytes = 0;
         privateSequence = false;
     } else {
@@ -247,13 +262,17 @@ void CKeyDecoder::Sequence(unsigned char byte, std::vector<CKey>& keys)
 bool CKeyDecoder::Parameter(unsigned char byte)
 {
     if (byte >= '0' && byte <= '9') {
-        int& param = params[paramCount < 2 ? paramCount : 1];
-        if (paramCount < 2 && param < 10000)
-            param = param * 10 + (byte - '0');
+        if (field < maxFields && part < maxParts && fields[field][part] < largestParameter)
+            fields[field][part] = fields[field][part] * 10 + (byte - '0');
         return true;
     }
-    if (byte == ';' || byte == ':') {
-        ++paramCount;
+    if (byte == ';') {
+        ++field;
+        part = 0;
+        return true;
+    }
+    if (byte == ':') {
+        ++part;
         return true;
     }
     if ((byte >= '<' && byte <= '?') || (byte >= 0x20 && byte <= 0x2F && byte != '$')) {
@@ -265,12 +284,21 @@ bool CKeyDecoder::Parameter(unsigned char byte)
 
 void CKeyDecoder::FinishSequence(char introducer, unsigned char final, std::vector<CKey>& keys)
 {
-    if (privateSequence)
+    // A key's release, where the terminal reports those too, is no key.
+    if (privateSequence || fields[1][1] == releaseEvent)
         return;
-    const int count = paramCount + 1;
+    const int count = field + 1;
+    if (introducer == '[' && final == 'u') {
+        TextKey(fields[0][0], fields[0][1], fields[1][0], keys);
+        return;
+    }
+    if (introducer == '[' && final == '~' && fields[0][0] == 27 && count >= 3) {
+        TextKey(fields[2][0], 0, fields[1][0], keys);  // xterm's modifyOtherKeys
+        return;
+    }
     int modifiers = escapes > 1 ? altBit : 0;
-    int number = params[0];
-    int modifierParam = count >= 2 ? params[1] : 0;
+    int number = fields[0][0];
+    int modifierParam = count >= 2 ? fields[1][0] : 0;
     if (introducer == 'O' && count == 1) {
         modifierParam = number;  // "ESC O 5 A": some terminals put the modifier first
         number = 0;
@@ -297,6 +325,35 @@ void CKeyDecoder::FinishSequence(char introducer, unsigned char final, std::vect
                 keys.push_back({keypad.code});
                 return;
             }
+}
+
+// A key that gives a character, sent as its Unicode code point with the modifiers held (the
+// kitty keyboard protocol, xterm's modifyOtherKeys): the code the console gives the key, or none
+// where the console has none that the game could tell apart (Alt and the like).
+void CKeyDecoder::TextKey(int codePoint, int shiftedCodePoint, int modifierParameter, std::vector<CKey>& keys)
+{
+    const int modifiers = modifierParameter > 1 ? (modifierParameter - 1) & ~lockBits : 0;
+    if (modifiers & ~(shiftBit | ctrlBit) || escapes > 1)
+        return;
+    if (modifiers & ctrlBit) {
+        for (const CControlKey& control : controlKeys)
+            if (control.character == codePoint || control.character == shiftedCodePoint) {
+                keys.push_back({control.code, control.second});
+                return;
+            }
+        if ((codePoint >= 'a' && codePoint <= 'z') || (codePoint >= 'A' && codePoint <= 'Z'))
+            keys.push_back({codePoint & 0x1F});
+        return;
+    }
+    if (modifiers & shiftBit)
+        codePoint = shiftedCodePoint > 0 ? shiftedCodePoint : codePoint >= 'a' && codePoint <= 'z' ? codePoint - 'a' + 'A' : codePoint;
+    if (codePoint == 0x7F) {
+        keys.push_back({8});  // Backspace
+    } else if (codePoint >= 0 && codePoint < 0x80) {
+        keys.push_back({codePoint});
+    } else if (const int glyph = UnicodeToCp437(static_cast<char32_t>(codePoint)); glyph >= 0) {
+        keys.push_back({glyph});
+    }
 }
 
 void CKeyDecoder::Utf8(unsigned char byte, std::vector<CKey>& keys)

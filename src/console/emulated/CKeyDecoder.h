@@ -2,6 +2,7 @@
 
 #include "CKey.h"
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -35,14 +36,21 @@ private:
     void Sequence(unsigned char byte, std::vector<CKey>& keys);
     bool Parameter(unsigned char byte);
     void FinishSequence(char introducer, unsigned char final, std::vector<CKey>& keys);
+    void TextKey(int codePoint, int shiftedCodePoint, int modifierParameter, std::vector<CKey>& keys);
     void Utf8(unsigned char byte, std::vector<CKey>& keys);
     void Reset();
 
     EState state = EState::ground;
     long long lastByteAt = 0;
     int escapes = 0;            // ESC bytes before the key: two mean Alt with an escape sequence
-    int params[2] = {0, 0};     // the first two numeric parameters of a sequence
-    int paramCount = 0;
+    // The numeric parameters of a sequence, the first few, each with its first sub-parameters
+    // (after ':').
+    static constexpr int maxFields = 3;
+    static constexpr int maxParts = 2;
+    static constexpr int largestParameter = 10000000;
+    std::array<std::array<int, maxParts>, maxFields> fields{};
+    int field = 0;
+    int part = 0;
     int sequenceBytes = 0;      // bytes after "ESC [" or "ESC O"
     bool privateSequence = false;  // '<' to '?' parameters or intermediates: no key of ours
     char32_t character = 0;     // the UTF-8 character being assembled

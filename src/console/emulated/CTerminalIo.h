@@ -30,11 +30,16 @@ public:
 
     // Whether Ctrl+C, Ctrl+Z and Ctrl+\ raise their signals (true) or reach Read as bytes.
     virtual void SetSignalKeys(bool on) = 0;
+    // One of those keys reached Read as a code (3, 26 or 28) while they are on: a terminal whose
+    // own signal keys cannot reach the process, or one that sent the key in a keyboard protocol
+    // of its own. Returns whether it acted on it as the key's signal; where not, it is a key.
+    virtual bool RaiseSignalKey(int) { return false; }
     // Whether erasing a cell gives it the background colour in force, as xterm and the terminals
     // emulated in tests do; where it does not (GNU screen), blank cells are written as spaces.
     virtual bool ErasesInBackground() { return true; }
-    // Whether the process's standard output is this terminal.
-    virtual bool StdoutIsTerminal() = 0;
+    // Whether what the process prints goes into this console, whatever standard output is: it
+    // does into the process's own terminal, not into one a program opens beside its own output.
+    virtual bool TakesStandardOutput() { return true; }
     // The bytes that hand the screen back on the way out (on any way out, signals included).
     virtual void SetExitSequence(const char* bytes, std::size_t size) = 0;
     // Hands the terminal back as it was found: the exit sequence, then its modes.
