@@ -289,6 +289,19 @@ TEST_P(EmulatorTest, CtrlCDuringPlayEndsTheGame)
     ExpectEndedWith(130);
 }
 
+// The emulator runs the game with no shell above it that could resume a stop: Ctrl+Z does nothing
+// visible, the keys act at once, and Esc ends the game.
+TEST_P(EmulatorTest, CtrlZWhereNoShellCanResumeTheGameDoesNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(StartGame());
+    emulator->Key("ctrl+z");
+    emulator->Key("Tab");
+    const CVtScreen screen = WaitForStatus([](const CStatus& status) { return status.cheat == "cheat off  "; });
+    EXPECT_EQ(ReadStatus(screen).cheat, "cheat off  ") << "Tab did not act after Ctrl+Z\n" << screen.Picture();
+    emulator->Key("Escape");
+    ExpectEndedWith(0);
+}
+
 namespace {
 
 // Whether the hardcopy holds what the screen shows: each character's low byte.

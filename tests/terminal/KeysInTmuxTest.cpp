@@ -161,3 +161,45 @@ TEST_F(KeysInTmux, AFloodNeverHoldsUpTheKeyAfterIt)
         game.ExpectTerminalHandedBack();
     }
 }
+
+// A terminal left in the kitty keyboard protocol or xterm's modifyOtherKeys by a program that
+// crashed sends Esc and Ctrl+C as sequences of their own: they act as the keys do.
+struct CEncodedKey {
+    const char* name;
+    const char* hex;  // what the terminal sends
+    bool duringPlay;  // else while the introduction box waits
+    int exitStatus;   // -1: the game plays on
+};
+void PrintTo(const CEncodedKey& value, std::ostream* out) { *out << value.name; }
+
+class EncodedKey : public KeysInTmux, public ::testing::WithParamInterface<CEncodedKey> {};
+
+TEST_P(EncodedKey, ActsAsTheKey)
+{
+    const CEncodedKey& key = GetParam();
+    CPaneGame game;
+    if (key.duringPlay) {
+        ASSERT_TRUE(game.StartPlaying());
+    } else {
+        ASSERT_TRUE(game.WaitForIntroBox());
+    }
+    game.Pane().SendHex(key.hex);
+    if (key.exitStatus >= 0) {
+        EXPECT_EQ(game.Run().ExitStatus(5s), key.exitStatus);
+    } else {
+        EXPECT_TRUE(game.WaitForStatus([](const CStatus& status) { return status.ballX >= 17; }, 5s))
+            << "the key did not close the box";
+        game.Pane().SendKeys({"Escape"});
+        EXPECT_EQ(game.Run().ExitStatus(5s), 0);
+    }
+    game.ExpectTerminalHandedBack();
+}
+
+INSTANTIATE_TEST_SUITE_P(Tmux, EncodedKey,
+                         ::testing::Values(CEncodedKey{"KittyEsc", "1b 5b 32 37 75", true, 0},
+                                           CEncodedKey{"ModifyOtherKeysEsc", "1b 5b 32 37 3b 31 3b 32 37 7e", true, 0},
+                                           CEncodedKey{"KittyCtrlCDuringPlay", "1b 5b 39 39 3b 35 75", true, 128 + SIGINT},
+                                           CEncodedKey{"ModifyOtherKeysCtrlCDuringPlay", "1b 5b 32 37 3b 35 3b 39 39 7e", true,
+                                                       128 + SIGINT},
+                                           CEncodedKey{"KittyCtrlCClosesABox", "1b 5b 39 39 3b 35 75", false, -1}),
+                         [](const ::testing::TestParamInfo<CEncodedKey>& info) { return std::string(info.param.name); });

@@ -193,6 +193,7 @@ CTtyTerminal::CTtyTerminal(int terminal) : fd(terminal)
     InstallHandlers();
     WaitForForeground();
     const CHeldSignals held(HandledSignals());
+    tcgetattr(fd, &original);
     holding = true;
     TakeModes();
 }
@@ -245,14 +246,11 @@ termios CTtyTerminal::GameModes() const
     return modes;
 }
 
-// Safe in a signal handler, as are HandBack and FinishWrite. The modes found are read afresh
-// whenever the game's are not in force: a shell may have set its own while the game was stopped.
+// Safe in a signal handler, as are HandBack and FinishWrite.
 void CTtyTerminal::TakeModes()
 {
     if (!InForeground())
         return;
-    if (!modesTaken)
-        tcgetattr(fd, &original);
     const long long deadline = MonotonicMs() + handBackMs;
     FinishWrite(deadline);
     const termios modes = GameModes();
