@@ -321,3 +321,21 @@ TEST(KeyDecoderTest, SurvivesRandomBytes)
         }
     }
 }
+
+// The terminal's answers to a cursor position request come among the keys, whole or in pieces:
+// they are counted, never read as keys, and no key around them is lost or held up.
+TEST(KeyDecoderTest, TakesCursorPositionReportsOutFromAmongTheKeys)
+{
+    const std::string bytes = "a\x1b[12;40Rb\x1b[1;5R\x1b[B\x1b\x1b[3;4R\x1b[R";
+    const CCodes codes{'a', 'b', 224, 80, 27, 0, 61};  // an Esc just before an answer; F3 alone is a key
+    for (std::size_t piece = 1; piece <= bytes.size(); ++piece) {
+        CKeyDecoder decoder;
+        std::vector<CKey> keys;
+        int reports = 0;
+        for (std::size_t at = 0; at < bytes.size(); at += piece)
+            reports += decoder.Feed(reinterpret_cast<const unsigned char*>(bytes.data()) + at,
+                                    static_cast<int>(std::min(piece, bytes.size() - at)), 0, keys);
+        EXPECT_EQ(reports, 3) << "in pieces of " << piece;
+        EXPECT_EQ(Codes(keys), codes) << "in pieces of " << piece;
+    }
+}

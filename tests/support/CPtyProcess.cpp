@@ -129,11 +129,21 @@ void CPtyProcess::ReadOutput()
         const std::lock_guard<std::mutex> held(lock);
         char bytes[4096];
         const ssize_t count = master >= 0 ? read(master, bytes, sizeof bytes) : 0;
-        if (count > 0)
+        if (count > 0) {
+            const std::size_t from = output.size() < 3 ? 0 : output.size() - 3;
             output.append(bytes, static_cast<std::size_t>(count));
-        else if (count == 0 || (errno != EINTR && errno != EAGAIN))
+            AnswerPositionRequests(from);
+        } else if (count == 0 || (errno != EINTR && errno != EAGAIN))
             drained = true;  // the program and whatever it started have closed the terminal
     }
+}
+
+// As a terminal does, once it has shown everything before the request.
+void CPtyProcess::AnswerPositionRequests(std::size_t from) const
+{
+    for (std::size_t at = output.find(positionRequest, from); at != std::string::npos;
+         at = output.find(positionRequest, at + 1))
+        Type("\x1b[1;1R");
 }
 
 void CPtyProcess::Type(const std::string& bytes) const

@@ -65,8 +65,13 @@ public:
     termios Modes() const;
     const termios& ModesAtStart() const { return modesAtStart; }
 
+    // A request for the cursor's position, which the program sends after a frame to learn when the
+    // terminal has shown it; the terminal answers each one it reads.
+    static constexpr const char* positionRequest = "\x1b[6n";
+
 private:
     void ReadOutput();
+    void AnswerPositionRequests(std::size_t from) const;
 
     int master = -1;
     pid_t pid = -1;

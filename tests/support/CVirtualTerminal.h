@@ -1,11 +1,14 @@
 #pragma once
 
+#include "CVirtualLink.h"
 #include "CVtScreen.h"
 #include "console/emulated/CScreenBuffer.h"
 #include "console/emulated/CTerminalIo.h"
 
 #include <cstddef>
 #include <deque>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -58,6 +61,14 @@ public:
     void SetAsciiGlyphs(bool ascii) { asciiGlyphs = ascii; }
     // The terminal changes size (its content is kept where it fits) and reports a repaint.
     void Resize(int columns, int rows);
+    // The terminal sits at the end of a slow link (see CVirtualLink) and answers cursor position
+    // requests, or never does (`answers`); the console paces its frames by the answers. `shown`
+    // is called each millisecond of the link.
+    void SetLink(int bytesPerSecond, std::size_t holds, bool answers,
+                 std::function<void(long long now, const CVtScreen&)> shown = {});
+    const CVirtualLink& Link() const { return *link; }
+    // Time passes until everything written has come over the link.
+    void CatchUp();
 
     const CVtScreen& Screen() const { return screen; }
     const std::vector<CFrame>& Frames() const { return frames; }
@@ -73,6 +84,8 @@ public:
 
     int Read(unsigned char* bytes, int size, int timeoutMs) override;
     void Write(const char* bytes, std::size_t size) override;
+    bool Backlogged() override { return !heldBack.empty(); }
+    bool PacedByAnswers() override { return link.has_value(); }
     long long Now() override { return now; }
     int Sleep(int milliseconds) override;
     int Columns() override { return screen.Columns(); }
@@ -90,9 +103,15 @@ private:
     };
 
     int Deliver(unsigned char* bytes, int size);
+    void AdvanceTo(long long target);
+    void SendHeldBack();
     int CountMismatches() const;
 
     CVtScreen screen;
+    std::optional<CVirtualLink> link;
+    bool answers = true;
+    std::function<void(long long now, const CVtScreen&)> onShown;
+    std::string heldBack;  // written, not yet taken by the link
     const CScreenBuffer* compared = nullptr;
     std::deque<CInput> input;  // in time order
     long long inputEndsAt = -1;

@@ -231,8 +231,15 @@ TEST_F(PageTest, IsSentTheBytesThatAPseudoTerminalIsSent)
     ASSERT_TRUE(PollUntil([&] { return (writes = page->Writes()).size() >= frames + 2; }, 20s));
     writes.resize(frames + 2);
     const std::string sent = std::accumulate(writes.begin(), writes.end(), std::string());
-    ASSERT_TRUE(PollUntil([&] { return terminal.Output().size() >= sent.size(); }, 20s));
-    EXPECT_EQ(terminal.Output().substr(0, sent.size()), sent);
+    // The page's own terminal is in the page, and is never asked where its cursor is.
+    std::string shown;
+    ASSERT_TRUE(PollUntil([&] {
+        shown = terminal.Output();
+        for (std::size_t at; (at = shown.find(CPtyProcess::positionRequest)) != std::string::npos;)
+            shown.erase(at, std::string_view(CPtyProcess::positionRequest).size());
+        return shown.size() >= sent.size();
+    }, 20s));
+    EXPECT_EQ(shown.substr(0, sent.size()), sent);
     terminal.Type("\x1b");
     EXPECT_EQ(terminal.Wait(), 0);
 }

@@ -15,6 +15,8 @@ constexpr int minimumRows = 25;
 constexpr int maximumSize = 256;
 // Bytes taken from the terminal at a time.
 constexpr int readSize = 4096;
+// Asks the terminal where its cursor is: it answers once it has shown every byte before this.
+constexpr char positionRequest[] = "\x1b[6n";
 
 CConsoleHost* running = nullptr;
 
@@ -39,7 +41,7 @@ void CConsoleHost::Stop()
 {
     if (running == nullptr)
         return;
-    running->Present();
+    running->Present(true);
     running->capture.Stop();
     // A redirected standard output is flushed while SIGPIPE is still ignored: flushed at exit,
     // after the handlers are gone, a pipe whose reader has gone would end the process by it.
@@ -90,9 +92,8 @@ int CConsoleHost::ReadKey()
         SetSignalKeys(false);
         Present();
         while (keys.Empty() && inputOpen) {
-            const auto deadline = decoder.Deadline();
-            Pump(deadline ? static_cast<int>(std::max(*deadline - terminal.Now(), 0LL)) : -1);
-            Present();  // at once after a resize or resume; nothing otherwise
+            Pump(WaitLimit());
+            Present();  // at once after a resize, a resume or an answer; nothing otherwise
         }
         SetSignalKeys(true);
     }
@@ -113,6 +114,17 @@ void CConsoleHost::Sleep(int milliseconds)
     }
 }
 
+// How long a read for a key may wait: until a pending Esc counts as a key, or a frame held for
+// a terminal that may never answer goes out; -1: as long as it takes.
+int CConsoleHost::WaitLimit()
+{
+    const long long now = terminal.Now();
+    long long until = pacer.NextChange(now);
+    if (const auto deadline = decoder.Deadline(); deadline && (until < 0 || *deadline < until))
+        until = *deadline;
+    return until < 0 ? -1 : static_cast<int>(std::max(until - now, 0LL));
+}
+
 // Reads what the terminal has sent (waiting up to timeoutMs) and decodes it; when nothing more
 // came, a pending Esc may have waited long enough to count as a key of its own. Keys that have
 // waited too long go.
@@ -123,7 +135,8 @@ void CConsoleHost::Pump(int timeoutMs)
     const long long now = terminal.Now();
     decoded.clear();
     if (count > 0) {
-        decoder.Feed(bytes, count, now, decoded);
+        for (int answers = decoder.Feed(bytes, count, now, decoded); answers > 0; --answers)
+            pacer.Answered(now);
     } else if (count == 0) {
         decoder.Expire(now, decoded);
     } else {
@@ -156,13 +169,26 @@ void CConsoleHost::Refit()
 int CConsoleHost::TerminalColumns() { return terminal.Columns() > 0 ? terminal.Columns() : minimumColumns; }
 int CConsoleHost::TerminalRows() { return terminal.Rows() > 0 ? terminal.Rows() : minimumRows; }
 
-void CConsoleHost::Present()
+// The terminal is brought to the screen buffer's state, unless it has not taken or shown the last
+// frame yet: then the changes wait and go out together once it has. The last frame always goes.
+void CConsoleHost::Present(bool last)
 {
-    if (terminal.TakeRepaint())
+    if (terminal.TakeRepaint()) {
         Refit();
+        pacer.Reset();
+    }
+    const long long now = terminal.Now();
+    const bool paced = terminal.PacedByAnswers();
+    if (!last && (terminal.Backlogged() || (paced && !pacer.MaySend(now))))
+        return;
     const std::string& bytes = presenter.Present(screen);
-    if (!bytes.empty())
+    if (!bytes.empty() && paced && !last && pacer.ShouldAsk(now)) {
+        frame.assign(bytes).append(positionRequest);
+        pacer.Asked(now);
+        terminal.Write(frame.data(), frame.size());
+    } else if (!bytes.empty()) {
         terminal.Write(bytes.data(), bytes.size());
+    }
     if (presenter.TakeExitSequenceChange())
         terminal.SetExitSequence(presenter.ExitSequence().data(), presenter.ExitSequence().size());
 }

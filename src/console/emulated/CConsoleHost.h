@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CFramePacer.h"
 #include "CKeyDecoder.h"
 #include "CKeyQueue.h"
 #include "CPresenter.h"
@@ -7,6 +8,7 @@
 #include "CStdoutCapture.h"
 #include "CTerminalIo.h"
 
+#include <string>
 #include <vector>
 
 // The emulated console on a terminal: the screen buffer the console functions work on, shown on
@@ -37,7 +39,8 @@ private:
     int TerminalColumns();
     int TerminalRows();
     void Refit();
-    void Present();
+    void Present(bool last = false);
+    int WaitLimit();
     void Pump(int timeoutMs);
     void SetSignalKeys(bool on);
     static bool IsSignalKey(const CKey& key);
@@ -45,6 +48,8 @@ private:
     CTerminalIo& terminal;
     CScreenBuffer screen;
     CPresenter presenter;
+    CFramePacer pacer;
+    std::string frame;  // a frame with a request after it
     CKeyDecoder decoder;
     std::vector<CKey> decoded;  // the keys of one read, on their way to the queue
     CKeyQueue keys;

@@ -130,11 +130,13 @@ void PushKey(EKey key, int modifiers, std::vector<CKey>& keys)
 
 }  // namespace
 
-void CKeyDecoder::Feed(const unsigned char* bytes, int size, long long now, std::vector<CKey>& keys)
+int CKeyDecoder::Feed(const unsigned char* bytes, int size, long long now, std::vector<CKey>& keys)
 {
+    positionReports = 0;
     for (int i = 0; i < size; ++i)
         FeedByte(bytes[i], keys);
     lastByteAt = now;
+    return positionReports;
 }
 
 void CKeyDecoder::Expire(long long now, std::vector<CKey>& keys)
@@ -288,6 +290,14 @@ void CKeyDecoder::FinishSequence(char introducer, unsigned char final, std::vect
     if (privateSequence || fields[1][1] == releaseEvent)
         return;
     const int count = field + 1;
+    // A cursor position report has two numbers and ends in R: some terminals send Ctrl or Alt
+    // with F3 so too, a key the game does nothing with.
+    if (introducer == '[' && final == 'R' && count == 2) {
+        ++positionReports;
+        if (escapes > 1)
+            keys.push_back({27});  // an Esc pressed just before the answer came, not an Alt
+        return;
+    }
     if (introducer == '[' && final == 'u') {
         TextKey(fields[0][0], fields[0][1], fields[1][0], keys);
         return;

@@ -15,8 +15,10 @@ public:
     // as typed keys: an Esc alone then gives 27.
     static constexpr long long escapeTimeoutMs = 40;
 
-    // Decodes bytes read at time `now` (in ms), appending the keys they complete.
-    void Feed(const unsigned char* bytes, int size, long long now, std::vector<CKey>& keys);
+    // Decodes bytes read at time `now` (in ms), appending the keys they complete. Returns how
+    // many cursor position reports ("CSI row ; column R", the terminal's answers to a request)
+    // came among them; they are no keys.
+    int Feed(const unsigned char* bytes, int size, long long now, std::vector<CKey>& keys);
 
     // Settles a pending escape whose next byte has not come within the timeout; call it only
     // when no further byte is waiting to be read.
@@ -58,4 +60,5 @@ private:
     int mouseBytesLeft = 0;
     char32_t smallestForLength = 0;  // rejects overlong forms
     bool dropCharacter = false;      // an Alt-modified character: assembled, then dropped
+    int positionReports = 0;         // in the bytes being fed
 };

@@ -10,15 +10,23 @@ public:
     virtual ~CTerminalIo() = default;
 
     // Waits up to `timeoutMs` (-1: as long as it takes) for input and reads what is there.
-    // Returns the count of bytes read; 0 when none came in time or a signal cut the wait
-    // short; -1 when there is no input to read, now or ever.
+    // Returns the count of bytes read; 0 when none came in time, a signal cut the wait short or
+    // the output held back has all been written; -1 when there is no input to read, now or ever.
     virtual int Read(unsigned char* bytes, int size, int timeoutMs) = 0;
-    // Writes all the bytes, in one piece that no signal cuts into.
+    // Writes the bytes, never waiting: what the terminal does not take now is held back and
+    // written as it takes it, during Read and Sleep, and before the terminal is handed back.
     virtual void Write(const char* bytes, std::size_t size) = 0;
+    // Whether output is held back, or waits in the terminal's own queue where it tells.
+    virtual bool Backlogged() { return false; }
+    // Whether the terminal may be at the far end of a link that holds bytes back (a remote
+    // session, a relay), so that only its answer to a cursor position request tells what it has
+    // shown: the process's terminal may be; a web page's own terminal is not.
+    virtual bool PacedByAnswers() { return false; }
     // Milliseconds from an arbitrary start, never going back.
     virtual long long Now() = 0;
-    // Sleeps `milliseconds`, or less: it wakes as soon as input is there to read or a signal
-    // came. Returns the milliseconds left, 0 once the whole time has passed.
+    // Sleeps `milliseconds`, or less: it wakes as soon as input is there to read, a signal came or
+    // the output held back has all been written. Returns the milliseconds left, 0 once the whole
+    // time has passed.
     virtual int Sleep(int milliseconds) = 0;
 
     // The terminal's size in cells; 0 where it cannot tell.

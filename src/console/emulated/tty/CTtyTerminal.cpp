@@ -104,35 +104,35 @@ long long MonotonicMs()
     return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-// Writes the bytes as the terminal takes them, until all are written, the terminal has gone, or
-// `deadline` (-1: none) has passed; `bytes` and `size` follow what is written, so that whoever
-// takes the job over goes on from there. The terminal's descriptor does not block: while the
-// terminal takes nothing, this waits in poll(), with the signals in `waitMask` (if given) let
-// in, so that a terminal that stops reading never keeps them out.
-void Drain(int fd, const char*& bytes, std::size_t& size, long long deadline, const sigset_t* waitMask)
+// Writes what the terminal takes now; `bytes` and `size` follow what is written, so that whoever
+// takes the job over goes on from there. Returns false while bytes are left that the terminal
+// does not take yet; a terminal that has gone takes nothing more, and its bytes are dropped.
+bool WriteNow(int fd, const char*& bytes, std::size_t& size)
 {
     while (size > 0) {
         const ssize_t written = write(fd, bytes, size);
         if (written > 0) {
             bytes += written;
             size -= static_cast<std::size_t>(written);
-            continue;
+        } else if (written < 0 && errno == EAGAIN) {
+            return false;
+        } else if (written == 0 || errno != EINTR) {
+            size = 0;
         }
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written == 0 || errno != EAGAIN)
-            return;  // the terminal has gone; nothing more can reach it
-        pollfd output{fd, POLLOUT, 0};
-        const int timeout = deadline < 0 ? -1 : static_cast<int>(std::max(deadline - MonotonicMs(), 0LL));
-        sigset_t held;
-        if (waitMask != nullptr)
-            sigprocmask(SIG_SETMASK, waitMask, &held);
-        const int ready = poll(&output, 1, timeout);
-        if (waitMask != nullptr)
-            sigprocmask(SIG_SETMASK, &held, nullptr);
-        if (ready == 0)
-            return;  // the terminal took nothing in time
     }
+    return true;
+}
+
+// How often held-back output is tried again: a pseudo-terminal tells that it takes output again
+// only once its reader has taken nearly all it holds, so a wait for it would stall for long.
+constexpr int retryMs = 10;
+
+// Writes the bytes as the terminal takes them, until all are written, the terminal has gone, or
+// `deadline` has passed.
+void Drain(int fd, const char*& bytes, std::size_t& size, long long deadline)
+{
+    while (!WriteNow(fd, bytes, size) && MonotonicMs() < deadline)
+        poll(nullptr, 0, retryMs);
 }
 
 // A descriptor of the terminal kept clear of descriptors 0 to 2: with standard output closed,
@@ -258,7 +258,7 @@ void CTtyTerminal::TakeModes()
     modesTaken = true;
     const char* bytes = "\x1b[?7l";  // auto-wrap off: writing the bottom-right cell must not scroll
     std::size_t size = 5;
-    Drain(fd, bytes, size, deadline, nullptr);
+    Drain(fd, bytes, size, deadline);
 }
 
 // The write under way is finished first, so that the terminal is not left inside an escape
@@ -277,10 +277,10 @@ void CTtyTerminal::HandBack()
     FinishWrite(deadline);
     const char* bytes = exitSequence;
     std::size_t size = exitSize;
-    Drain(fd, bytes, size, deadline, nullptr);
+    Drain(fd, bytes, size, deadline);
     bytes = "\x1b[?7h";
     size = 5;
-    Drain(fd, bytes, size, deadline, nullptr);
+    Drain(fd, bytes, size, deadline);
     tcsetattr(fd, TCSANOW, &original);
     tcflush(fd, TCIFLUSH);  // keys typed ahead and not read: no half-read key reaches the shell
 }
@@ -303,7 +303,7 @@ void CTtyTerminal::WaitForForegroundAgain()
     }
 }
 
-void CTtyTerminal::FinishWrite(long long deadline) { Drain(fd, pending, pendingSize, deadline, nullptr); }
+void CTtyTerminal::FinishWrite(long long deadline) { Drain(fd, pending, pendingSize, deadline); }
 
 void CTtyTerminal::Restore()
 {
@@ -434,22 +434,18 @@ int CTtyTerminal::Read(unsigned char* bytes, int size, int timeoutMs)
         WaitForForegroundAgain();
         return 0;
     }
-    pollfd input{fd, POLLIN, 0};
-    const int ready = poll(&input, 1, timeoutMs);
-    if (ready == 0 || (ready < 0 && errno == EINTR))
+    if (!WaitForInput(timeoutMs))
         return 0;
-    if (ready > 0) {
-        const ssize_t count = read(fd, bytes, static_cast<std::size_t>(size));
-        if (count > 0)
-            return static_cast<int>(count);
-        if (count < 0 && (errno == EINTR || errno == EAGAIN))
-            return 0;
-    }
+    const ssize_t count = read(fd, bytes, static_cast<std::size_t>(size));
+    if (count > 0)
+        return static_cast<int>(count);
+    if (count < 0 && (errno == EINTR || errno == EAGAIN))
+        return 0;
     HangUp();  // end of file or an error on a terminal that was open: it has gone for good
 }
 
-// The signals are held off from each write() until `pending` has followed it, and let in only
-// while the terminal takes nothing: a handler then finishes what is left.
+// What the terminal does not take at once is kept, and `pending` follows it, with the signals held
+// off, so that a handler that hands the terminal back finishes it first.
 void CTtyTerminal::Write(const char* bytes, std::size_t size)
 {
     if (fd < 0)
@@ -458,14 +454,62 @@ void CTtyTerminal::Write(const char* bytes, std::size_t size)
         WaitForForegroundAgain();
         return;  // the screen is repainted whole now
     }
-    sigset_t letIn;
-    sigprocmask(SIG_BLOCK, &HandledSignals(), &letIn);
-    pending = bytes;
-    pendingSize = size;
-    Drain(fd, pending, pendingSize, -1, &letIn);
-    pending = nullptr;
-    pendingSize = 0;
-    sigprocmask(SIG_SETMASK, &letIn, nullptr);
+    const CHeldSignals held(HandledSignals());
+    if (pendingSize > 0) {
+        std::string joined(pending, pendingSize);
+        joined.append(bytes, size);
+        heldBack.swap(joined);
+        pending = heldBack.data();
+        pendingSize = heldBack.size();
+        WriteNow(fd, pending, pendingSize);
+        return;
+    }
+    WriteNow(fd, bytes, size);
+    if (size > 0) {
+        heldBack.assign(bytes, size);
+        pending = heldBack.data();
+        pendingSize = size;
+    }
+}
+
+// Writes what the terminal takes now of the output held back.
+void CTtyTerminal::WriteHeldBack()
+{
+    const CHeldSignals held(HandledSignals());
+    WriteNow(fd, pending, pendingSize);
+}
+
+// Output held back, or, where the terminal tells (a serial line does; a pseudo-terminal, whose
+// reader is another program, does not), waiting in the terminal's own queue.
+bool CTtyTerminal::Backlogged()
+{
+    int queued = 0;
+    return pendingSize > 0 || (fd >= 0 && ioctl(fd, TIOCOUTQ, &queued) == 0 && queued > 0);
+}
+
+bool CTtyTerminal::PacedByAnswers() { return fd >= 0; }
+
+// Waits for input up to `milliseconds` (-1: no limit), writing the output held back meanwhile
+// every few milliseconds. True once input is there; false when the time has passed, a signal
+// came, or the output held back has all been written.
+bool CTtyTerminal::WaitForInput(int milliseconds)
+{
+    const long long end = milliseconds < 0 ? -1 : MonotonicMs() + milliseconds;
+    for (;;) {
+        const bool backlogged = Backlogged();
+        int wait = milliseconds < 0 ? -1 : static_cast<int>(std::max(end - MonotonicMs(), 0LL));
+        if (backlogged)
+            wait = wait < 0 ? retryMs : std::min(wait, retryMs);
+        pollfd input{fd, POLLIN, 0};
+        const int ready = poll(&input, 1, wait);
+        if (ready != 0)
+            return ready > 0;
+        if (!backlogged)
+            return false;
+        WriteHeldBack();
+        if (!Backlogged() || (end >= 0 && MonotonicMs() >= end))
+            return false;
+    }
 }
 
 long long CTtyTerminal::Now() { return MonotonicMs(); }
@@ -476,9 +520,7 @@ int CTtyTerminal::Sleep(int milliseconds)
     if (fd >= 0 && !InForeground())
         WaitForForegroundAgain();
     const long long end = MonotonicMs() + milliseconds;
-    pollfd input{fd, POLLIN, 0};
-    if (poll(&input, 1, milliseconds) == 0)
-        return 0;
+    WaitForInput(milliseconds);
     return static_cast<int>(std::max(end - MonotonicMs(), 0LL));
 }
 

@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstddef>
+#include <string>
 #include <termios.h>
 
 // The terminal the process runs on, taken for the game (raw input, auto-wrap off) and handed back
@@ -22,6 +23,8 @@ public:
 
     int Read(unsigned char* bytes, int size, int timeoutMs) override;
     void Write(const char* bytes, std::size_t size) override;
+    bool Backlogged() override;
+    bool PacedByAnswers() override;
     long long Now() override;
     int Sleep(int milliseconds) override;
     int Columns() override;
@@ -42,6 +45,8 @@ private:
     void HandBack();
     [[noreturn]] void HangUp();
     void FinishWrite(long long deadline);
+    void WriteHeldBack();
+    bool WaitForInput(int milliseconds);
     void InstallHandlers();
     void RemoveHandlers();
     static void OnEndingSignal(int signal);
@@ -57,7 +62,8 @@ private:
     bool signalKeys = true;
     bool holding = false;     // the terminal is the game's, from taking it to handing it back
     bool modesTaken = false;  // the game's modes are in force
-    const char* pending = nullptr;  // what is left of the write under way
+    std::string heldBack;           // output the terminal has not taken yet
+    const char* pending = nullptr;  // what of it is left
     std::size_t pendingSize = 0;
     char exitSequence[64]{};
     std::size_t exitSize = 0;

@@ -1,0 +1,214 @@
+#include "CVirtualTerminal.h"
+#include "GameRun.h"
+#include "GameScreen.h"
+#include "console/emulated/CFramePacer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+// ---------------------------------------------------------------------------------------------
+// The pacing on its own.
+
+TEST(FramePacerTest, AsksOnceASecondWhileTheTerminalKeepsUp)
+{
+    CFramePacer pacer;
+    EXPECT_TRUE(pacer.ShouldAsk(0)) << "the first frame asks";
+    pacer.Asked(0);
+    EXPECT_TRUE(pacer.MaySend(10));
+    EXPECT_FALSE(pacer.ShouldAsk(10)) << "one request at a time";
+    pacer.Answered(12);
+    EXPECT_TRUE(pacer.MaySend(50));
+    EXPECT_FALSE(pacer.ShouldAsk(999));
+    EXPECT_TRUE(pacer.ShouldAsk(1000));
+}
+
+TEST(FramePacerTest, HoldsFramesWhileAnAnswerIsLateAndAsksEveryFrameOnceBehind)
+{
+    CFramePacer pacer;
+    pacer.Asked(0);
+    pacer.Answered(5);
+    pacer.Asked(1000);
+    EXPECT_TRUE(pacer.MaySend(1000 + CFramePacer::lateMs - 1));
+    EXPECT_FALSE(pacer.MaySend(1000 + CFramePacer::lateMs));
+    EXPECT_FALSE(pacer.MaySend(100000)) << "a terminal that answered before is waited for";
+    EXPECT_EQ(pacer.NextChange(1100), -1);
+    pacer.Answered(1300);
+    EXPECT_TRUE(pacer.MaySend(1300));
+    EXPECT_TRUE(pacer.ShouldAsk(1300)) << "behind: the next frame asks at once";
+    pacer.Asked(1300);
+    pacer.Answered(1310);
+    EXPECT_FALSE(pacer.ShouldAsk(1350)) << "caught up: once a second again";
+}
+
+TEST(FramePacerTest, ATerminalThatNeverAnswersIsNotWaitedForLong)
+{
+    CFramePacer pacer;
+    pacer.Asked(0);
+    EXPECT_FALSE(pacer.MaySend(CFramePacer::lateMs));
+    EXPECT_EQ(pacer.NextChange(100), CFramePacer::firstAnswerMs);
+    EXPECT_TRUE(pacer.MaySend(CFramePacer::firstAnswerMs));
+    EXPECT_EQ(pacer.NextChange(CFramePacer::firstAnswerMs), -1);
+    EXPECT_FALSE(pacer.ShouldAsk(100000)) << "no request piles up behind the unanswered one";
+    pacer.Answered(5000);
+    EXPECT_TRUE(pacer.ShouldAsk(5000)) << "late, but an answer: it answers after all";
+}
+
+TEST(FramePacerTest, AskesAfreshAfterTheTerminalLostWhatItShowed)
+{
+    CFramePacer pacer;
+    pacer.Asked(0);
+    pacer.Answered(1);
+    pacer.Asked(1000);
+    pacer.Reset();
+    EXPECT_TRUE(pacer.MaySend(5000));
+    EXPECT_TRUE(pacer.ShouldAsk(5000));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The game over a slow link, on virtual time: Space once the introduction box is on the screen,
+// then from there Tab at 5, 15 and 25 s and again a second later each time (so that the cheat
+// mode is off only while the ball is far from the pad), Esc at 32 s.
+
+namespace {
+
+struct CLinkCase {
+    const char* name;
+    int bytesPerSecond;
+    std::size_t holds;  // 0: without limit
+    bool answers;       // the terminal answers cursor position requests
+    // Bounds from 10 s on: the screen never further behind the game, frames on the screen per
+    // second at least, and the median and slowest time from Tab to the screen.
+    long long mostBehindMs;
+    double leastFramesPerSecond;
+    long long medianKeyMs;
+    long long slowestKeyMs;
+};
+
+const CLinkCase linkCases[] = {
+    {"At240BytesPerSecondBuffered", 240, 0, true, 1000, 2, 500, 1000},
+    {"At240BytesPerSecondWithAFullQueue", 240, 4096, true, 1000, 2, 500, 1000},
+    {"At960BytesPerSecondBuffered", 960, 0, true, 500, 19, 200, 300},
+    {"At960BytesPerSecondWithAFullQueue", 960, 4096, true, 500, 19, 200, 300},
+    // No answer ever comes: only the queue that fills tells that the terminal is behind.
+    {"At240BytesPerSecondNeverAnsweringWithASmallQueue", 240, 128, false, 1500, 2, 1000, 1500},
+};
+
+constexpr long long tabTimes[] = {5000, 6000, 15000, 16000, 25000, 26000};
+constexpr long long escAt = 32000;
+
+struct CLinkRun {
+    long long mostBehindMs = 0;  // how long the screen showed a state the game had left behind
+    double framesPerSecond = 0;
+    std::vector<long long> keyMs;  // Tab to the screen, each
+    long long spaceAt = -1;  // when the introduction box was on the screen
+    CVtScreen finalScreen{0, 0};
+    bool restored = false;
+};
+
+CLinkRun PlayOverTheLink(const CLinkCase& link)
+{
+    CVirtualTerminal terminal;
+    CLinkRun run;
+    std::string cheatShown;
+    std::vector<long long> changes;
+    struct CSample {
+        long long at;
+        long long shownSentAt;
+    };
+    std::vector<CSample> shownSentAt;
+    bool introShown = false;
+    terminal.SetLink(link.bytesPerSecond, link.holds, link.answers, [&](long long now, const CVtScreen& screen) {
+        if (!introShown && ShownBox(screen) == &introBox) {
+            introShown = true;
+            run.spaceAt = now;
+            terminal.Type(now, " ");
+            for (long long at : tabTimes)
+                terminal.Type(now + at, "\t");
+            terminal.Type(now + escAt, "\x1b");
+        }
+        const std::string cheat = screen.Text(62, 23, 11);
+        if (cheat != cheatShown && cheat.rfind("cheat o", 0) == 0) {
+            if (!cheatShown.empty())
+                changes.push_back(now);
+            cheatShown = cheat;
+        }
+        if (introShown && now >= run.spaceAt + 10000 && now <= run.spaceAt + escAt)
+            shownSentAt.push_back({now, terminal.Link().ShownSentAt()});
+    });
+    PlayGame(terminal);
+    terminal.CatchUp();
+    // The state a write showed was the game's until the next frame drew another; a box that waits
+    // for a key draws none.
+    std::vector<long long> frameStarts;
+    for (const CVirtualTerminal::CFrame& frame : terminal.Frames())
+        frameStarts.push_back(frame.at);
+    for (const CSample& sample : shownSentAt) {
+        const auto next = std::upper_bound(frameStarts.begin(), frameStarts.end(), sample.shownSentAt);
+        if (next != frameStarts.end() && *next < sample.at)
+            run.mostBehindMs = std::max(run.mostBehindMs, sample.at - *next);
+    }
+    int shown = 0;
+    for (const CVirtualLink::CWrite& write : terminal.Link().Writes())
+        shown += write.shownAt >= run.spaceAt + 10000 && write.shownAt < run.spaceAt + 30000;
+    run.framesPerSecond = shown / 20.0;
+    for (long long at : tabTimes) {
+        const auto change = std::lower_bound(changes.begin(), changes.end(), run.spaceAt + at);
+        run.keyMs.push_back(change == changes.end() ? -1 : *change - run.spaceAt - at);
+    }
+    run.finalScreen = terminal.Screen();
+    run.restored = terminal.Restored();
+    return run;
+}
+
+// Every cell looks the same, and the cursor is at the same place: what a person sees.
+testing::AssertionResult SameScreen(const CVtScreen& shown, const CVtScreen& expected)
+{
+    for (int y = 0; y < expected.Rows(); ++y)
+        for (int x = 0; x < expected.Columns(); ++x)
+            if (!Looks(shown.At(x, y), expected.At(x, y)))
+                return testing::AssertionFailure() << "(" << x << ", " << y << ") differs; over the link:\n"
+                                                   << shown.Picture() << "on a fast terminal:\n" << expected.Picture();
+    if (shown.CursorX() != expected.CursorX() || shown.CursorY() != expected.CursorY())
+        return testing::AssertionFailure() << "the cursor differs";
+    return testing::AssertionSuccess();
+}
+
+class SlowLink : public ::testing::TestWithParam<CLinkCase> {};
+
+}  // namespace
+
+TEST_P(SlowLink, KeepsTheScreenCloseBehindTheGame)
+{
+    const CLinkCase& link = GetParam();
+    const CLinkRun run = PlayOverTheLink(link);
+    EXPECT_LE(run.mostBehindMs, link.mostBehindMs);
+    EXPECT_GE(run.framesPerSecond, link.leastFramesPerSecond);
+    std::vector<long long> keys = run.keyMs;
+    std::string times;
+    for (long long key : keys) {
+        EXPECT_GE(key, 0) << "a Tab never reached the screen";
+        times += " " + std::to_string(key);
+    }
+    std::sort(keys.begin(), keys.end());
+    const long long median = (keys[keys.size() / 2 - 1] + keys[keys.size() / 2]) / 2;
+    EXPECT_LE(median, link.medianKeyMs) << times;
+    EXPECT_LE(keys.back(), link.slowestKeyMs) << times;
+    std::printf("[ FIGURE   ] %s: at most %lld ms behind, %.1f frames a second, Tab to the screen in%s ms (median %lld)\n",
+                link.name, run.mostBehindMs, run.framesPerSecond, times.c_str(), median);
+
+    // Once the link has caught up, the screen is the one a fast terminal shows at the end.
+    CVirtualTerminal fast;
+    fast.Type(run.spaceAt, " ");
+    for (long long at : tabTimes)
+        fast.Type(run.spaceAt + at, "\t");
+    fast.Type(run.spaceAt + escAt, "\x1b");
+    PlayGame(fast);
+    EXPECT_TRUE(run.restored);
+    EXPECT_TRUE(SameScreen(run.finalScreen, fast.Screen()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, SlowLink, ::testing::ValuesIn(linkCases),
+                         [](const ::testing::TestParamInfo<CLinkCase>& info) { return std::string(info.param.name); });
