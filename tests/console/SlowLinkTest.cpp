@@ -190,7 +190,7 @@ TEST_P(SlowLink, KeepsTheScreenCloseBehindTheGame)
     std::string times;
     for (long long key : keys) {
         EXPECT_GE(key, 0) << "a Tab never reached the screen";
-        times += " " + std::to_string(key);
+        times.append(" ").append(std::to_string(key));
     }
     std::sort(keys.begin(), keys.end());
     const long long median = (keys[keys.size() / 2 - 1] + keys[keys.size() / 2]) / 2;

@@ -39,8 +39,10 @@ void CTmux::SendKeys(const std::vector<std::string>& keys)
 void CTmux::SendKeysTogether(const std::vector<std::string>& keys)
 {
     std::string arguments = "send-keys";
-    for (const std::string& key : keys)
-        arguments += " " + ShellQuote(key);
+    for (const std::string& key : keys) {
+        arguments += ' ';
+        arguments += ShellQuote(key);
+    }
     Tmux(arguments);
 }
 
