@@ -15,14 +15,14 @@
 TEST(FramePacerTest, AsksOnceASecondWhileTheTerminalKeepsUp)
 {
     CFramePacer pacer;
-    EXPECT_TRUE(pacer.ShouldAsk(0)) << "the first frame asks";
+    EXPECT_TRUE(pacer.ShouldAsk(0, 40)) << "the first frame asks";
     pacer.Asked(0);
     EXPECT_TRUE(pacer.MaySend(10));
-    EXPECT_FALSE(pacer.ShouldAsk(10)) << "one request at a time";
+    EXPECT_FALSE(pacer.ShouldAsk(10, 40)) << "one request at a time";
     pacer.Answered(12);
     EXPECT_TRUE(pacer.MaySend(50));
-    EXPECT_FALSE(pacer.ShouldAsk(999));
-    EXPECT_TRUE(pacer.ShouldAsk(1000));
+    EXPECT_FALSE(pacer.ShouldAsk(999, 40));
+    EXPECT_TRUE(pacer.ShouldAsk(1000, 40));
 }
 
 TEST(FramePacerTest, HoldsFramesWhileAnAnswerIsLateAndAsksEveryFrameOnceBehind)
@@ -37,10 +37,27 @@ TEST(FramePacerTest, HoldsFramesWhileAnAnswerIsLateAndAsksEveryFrameOnceBehind)
     EXPECT_EQ(pacer.NextChange(1100), -1);
     pacer.Answered(1300);
     EXPECT_TRUE(pacer.MaySend(1300));
-    EXPECT_TRUE(pacer.ShouldAsk(1300)) << "behind: the next frame asks at once";
+    EXPECT_TRUE(pacer.ShouldAsk(1300, 40)) << "behind: the next frame asks at once";
     pacer.Asked(1300);
     pacer.Answered(1310);
-    EXPECT_FALSE(pacer.ShouldAsk(1350)) << "caught up: once a second again";
+    EXPECT_FALSE(pacer.ShouldAsk(1350, 40)) << "caught up: once a second again";
+}
+
+// A large frame (a box, a repaint) asks whenever it goes, and the next waits for its answer: a
+// terminal that has stopped reading is never sent more than its own queue holds.
+TEST(FramePacerTest, AFrameAfterALargeOneWaitsForItsAnswer)
+{
+    CFramePacer pacer;
+    pacer.Asked(0, 40);
+    pacer.Answered(1);
+    EXPECT_FALSE(pacer.ShouldAsk(50, 40));
+    EXPECT_TRUE(pacer.ShouldAsk(50, CFramePacer::largeFrameBytes));
+    pacer.Asked(50, CFramePacer::largeFrameBytes);
+    EXPECT_FALSE(pacer.MaySend(51));
+    pacer.Answered(53);
+    EXPECT_TRUE(pacer.MaySend(53));
+    pacer.Asked(1100, 40);
+    EXPECT_TRUE(pacer.MaySend(1101)) << "a small frame's next need not wait";
 }
 
 TEST(FramePacerTest, ATerminalThatNeverAnswersIsNotWaitedForLong)
@@ -51,20 +68,35 @@ TEST(FramePacerTest, ATerminalThatNeverAnswersIsNotWaitedForLong)
     EXPECT_EQ(pacer.NextChange(100), CFramePacer::firstAnswerMs);
     EXPECT_TRUE(pacer.MaySend(CFramePacer::firstAnswerMs));
     EXPECT_EQ(pacer.NextChange(CFramePacer::firstAnswerMs), -1);
-    EXPECT_FALSE(pacer.ShouldAsk(100000)) << "no request piles up behind the unanswered one";
+    EXPECT_FALSE(pacer.ShouldAsk(100000, 40)) << "no request piles up behind the unanswered one";
     pacer.Answered(5000);
-    EXPECT_TRUE(pacer.ShouldAsk(5000)) << "late, but an answer: it answers after all";
+    EXPECT_TRUE(pacer.ShouldAsk(5000, 40)) << "late, but an answer: it answers after all";
 }
 
-TEST(FramePacerTest, AskesAfreshAfterTheTerminalLostWhatItShowed)
+// An answer long overdue may have been lost: asked again, each time after twice as long, and
+// never before four times the slowest answer yet, which a slow link takes.
+TEST(FramePacerTest, AsksAgainForAnOverdueAnswerEachTimeLater)
 {
     CFramePacer pacer;
     pacer.Asked(0);
     pacer.Answered(1);
     pacer.Asked(1000);
-    pacer.Reset();
-    EXPECT_TRUE(pacer.MaySend(5000));
-    EXPECT_TRUE(pacer.ShouldAsk(5000));
+    std::vector<long long> again;
+    for (long long now = 1000; now < 70000; now += 10)
+        if (pacer.ShouldAskAgain(now)) {
+            pacer.Asked(now);
+            again.push_back(now);
+        }
+    EXPECT_EQ(again, (std::vector<long long>{2000, 4000, 8000, 16000, 32000, 64000}));
+    EXPECT_FALSE(pacer.MaySend(70000)) << "the frames still wait";
+    pacer.Answered(64005);
+    pacer.Asked(71000);
+    EXPECT_FALSE(pacer.ShouldAskAgain(71000 + CFramePacer::askAgainMs - 1));
+    EXPECT_TRUE(pacer.ShouldAskAgain(71000 + CFramePacer::askAgainMs)) << "an answer starts it afresh";
+    pacer.Answered(74000);
+    pacer.Asked(80000);
+    EXPECT_FALSE(pacer.ShouldAskAgain(80000 + 4 * 3000 - 1)) << "an answer took 3 s once";
+    EXPECT_TRUE(pacer.ShouldAskAgain(80000 + 4 * 3000));
 }
 
 // ---------------------------------------------------------------------------------------------

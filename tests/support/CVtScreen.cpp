@@ -260,6 +260,12 @@ void CVtScreen::Control(char final, const std::string& params, bool privateMode)
     case 'm':
         Sgr(params);
         break;
+    case 'n':
+        // A request for the cursor's position: answered by whoever drives the screen, if anyone;
+        // the screen does not change.
+        if (params != "6")
+            Report("\x1b[", params, final);
+        break;
     default:
         Report("\x1b[", params, final);
     }

@@ -137,8 +137,10 @@ INSTANTIATE_TEST_SUITE_P(Pty, SignalRaces,
                          [](const ::testing::TestParamInfo<CInterruption>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
-// A terminal that stops taking output (a frozen SSH session): the game blocks on it, but never
-// with the signals held off. Each signal that ends the game ends it within a second.
+// A terminal that stops reading (a frozen SSH session): the game sends it next to nothing until it
+// answers again, never waits on it with the signals held off, and each signal that ends the game
+// ends it within a second. Once the terminal reads again, the last bytes it gets hand the screen
+// back, whole.
 
 struct CEnding {
     const char* name;
@@ -156,9 +158,8 @@ TEST_P(FrozenTerminal, SignalsStillEndTheGameWithinASecond)
     game.Type(" ");
     ASSERT_TRUE(PollUntil([&] { return CourtShown(game); }));
 
-    // Nobody reads, and every resize makes the game repaint the screen: the terminal's buffers
-    // fill within a few hundred repaints, and then the game's writes wait, which shows as no
-    // byte written for several frames.
+    // Nobody reads, nor answers, and every resize makes the game want to repaint the screen: it
+    // waits for the terminal instead, which shows as no byte written for several frames.
     game.SetReading(false);
     long long written = BytesWritten(game.Pid());
     auto writtenAt = CClock::now();
@@ -170,7 +171,7 @@ TEST_P(FrozenTerminal, SignalsStillEndTheGameWithinASecond)
             writtenAt = CClock::now();
         }
     }
-    ASSERT_GE(CClock::now() - writtenAt, 300ms) << "the terminal never filled up";
+    ASSERT_GE(CClock::now() - writtenAt, 300ms) << "the game goes on writing to a terminal that does not read";
     ASSERT_FALSE(game.Wait(0ms).has_value());
 
     const auto actedAt = CClock::now();
@@ -180,6 +181,13 @@ TEST_P(FrozenTerminal, SignalsStillEndTheGameWithinASecond)
     EXPECT_EQ(*status, GetParam().status);
     EXPECT_LT(CClock::now() - actedAt, 1s);
     EXPECT_EQ(ModesText(game.Modes()), ModesText(game.ModesAtStart())) << "the terminal's modes changed";
+    game.SetReading(true);
+    EXPECT_TRUE(PollUntil([&] { return game.Output().ends_with("\x1b[?7h"); }, 5s)) << "auto-wrap was not turned back on";
+    const std::string output = game.Output();
+    EXPECT_NE(output.rfind("\x1b[0m\x1b["), std::string::npos) << "the colours were not reset";
+    const CVtScreen screen = game.Screen();
+    EXPECT_TRUE(screen.Unknown().empty()) << "a sequence was cut: " << screen.Unknown().front();
+    EXPECT_TRUE(screen.AutoWrap());
 }
 
 INSTANTIATE_TEST_SUITE_P(Pty, FrozenTerminal,

@@ -17,6 +17,8 @@ constexpr int maximumSize = 256;
 constexpr int readSize = 4096;
 // Asks the terminal where its cursor is: it answers once it has shown every byte before this.
 constexpr char positionRequest[] = "\x1b[6n";
+// How long the way out waits for an answer on its way.
+constexpr int answerWaitMs = 300;
 
 CConsoleHost* running = nullptr;
 
@@ -42,6 +44,7 @@ void CConsoleHost::Stop()
     if (running == nullptr)
         return;
     running->Present(true);
+    running->AwaitAnswer();
     running->capture.Stop();
     // A redirected standard output is flushed while SIGPIPE is still ignored: flushed at exit,
     // after the handlers are gone, a pipe whose reader has gone would end the process by it.
@@ -173,22 +176,36 @@ int CConsoleHost::TerminalRows() { return terminal.Rows() > 0 ? terminal.Rows() 
 // frame yet: then the changes wait and go out together once it has. The last frame always goes.
 void CConsoleHost::Present(bool last)
 {
-    if (terminal.TakeRepaint()) {
+    if (terminal.TakeRepaint())
         Refit();
-        pacer.Reset();
-    }
     const long long now = terminal.Now();
     const bool paced = terminal.PacedByAnswers();
-    if (!last && (terminal.Backlogged() || (paced && !pacer.MaySend(now))))
+    if (!last && terminal.Backlogged())
         return;
+    if (!last && paced && !pacer.MaySend(now)) {
+        if (pacer.ShouldAskAgain(now)) {
+            terminal.Write(positionRequest, sizeof positionRequest - 1);
+            pacer.Asked(now);
+        }
+        return;
+    }
     const std::string& bytes = presenter.Present(screen);
-    if (!bytes.empty() && paced && !last && pacer.ShouldAsk(now)) {
+    if (!bytes.empty() && paced && !last && pacer.ShouldAsk(now, bytes.size())) {
+        pacer.Asked(now, bytes.size());
         frame.assign(bytes).append(positionRequest);
-        pacer.Asked(now);
         terminal.Write(frame.data(), frame.size());
     } else if (!bytes.empty()) {
         terminal.Write(bytes.data(), bytes.size());
     }
     if (presenter.TakeExitSequenceChange())
         terminal.SetExitSequence(presenter.ExitSequence().data(), presenter.ExitSequence().size());
+}
+
+// An answer still on its way would reach whatever reads the terminal next, the shell: it is
+// waited for a moment, and taken.
+void CConsoleHost::AwaitAnswer()
+{
+    const long long until = terminal.Now() + answerWaitMs;
+    for (long long now = terminal.Now(); pacer.Owed() && inputOpen && now < until; now = terminal.Now())
+        Pump(static_cast<int>(until - now));
 }

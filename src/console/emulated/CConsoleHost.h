@@ -40,6 +40,7 @@ private:
     int TerminalRows();
     void Refit();
     void Present(bool last = false);
+    void AwaitAnswer();
     int WaitLimit();
     void Pump(int timeoutMs);
     void SetSignalKeys(bool on);

@@ -1,5 +1,7 @@
 #include "CFramePacer.h"
 
+#include <algorithm>
+
 // Behind, each frame waits for the answer to the one before; keeping up, frames go while the
 // answer is not late yet.
 bool CFramePacer::MaySend(long long now) const
@@ -8,12 +10,12 @@ bool CFramePacer::MaySend(long long now) const
         return true;
     if (!answered && now - askedAt >= firstAnswerMs)
         return true;
-    return !behind && now - askedAt < lateMs;
+    return !behind && !large && now - askedAt < lateMs;
 }
 
-bool CFramePacer::ShouldAsk(long long now) const
+bool CFramePacer::ShouldAsk(long long now, std::size_t bytes) const
 {
-    return !waiting && (!asked || behind || now - askedAt >= checkEveryMs);
+    return !waiting && (!asked || behind || bytes >= largeFrameBytes || now - askedAt >= checkEveryMs);
 }
 
 long long CFramePacer::NextChange(long long now) const
@@ -22,8 +24,17 @@ long long CFramePacer::NextChange(long long now) const
     return holdEnds ? askedAt + firstAnswerMs : -1;
 }
 
-void CFramePacer::Asked(long long now)
+bool CFramePacer::ShouldAskAgain(long long now) const
 {
+    return Owed() && now - askedAt >= std::max(askAgainAfterMs, 4 * slowestAnswerMs);
+}
+
+void CFramePacer::Asked(long long now, std::size_t bytes)
+{
+    if (waiting)
+        askAgainAfterMs = std::min(2 * askAgainAfterMs, askAgainAtMostMs);
+    else
+        large = bytes >= largeFrameBytes;
     waiting = true;
     asked = true;
     askedAt = now;
@@ -36,10 +47,6 @@ void CFramePacer::Answered(long long now)
     waiting = false;
     answered = true;
     behind = now - askedAt >= lateMs;
-}
-
-void CFramePacer::Reset()
-{
-    waiting = false;
-    asked = false;
+    slowestAnswerMs = std::max(slowestAnswerMs, now - askedAt);
+    askAgainAfterMs = askAgainMs;
 }

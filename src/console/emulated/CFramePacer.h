@@ -1,12 +1,17 @@
 #pragma once
 
+#include <cstddef>
+
 // Decides when a frame may go to a terminal that may sit at the far end of a link holding bytes
 // back (a remote session, a relay): a terminal shows a frame only once every byte before it has
 // come, and only the terminal can tell when that is, by answering a cursor position request.
 // While the terminal keeps up it is asked once a second, and a frame waits only once an answer is
-// late; once one has come late, every frame asks and waits for the answer to the one before. The
-// changes meanwhile go out together in the next frame, so frames never queue on the link. A terminal that has never answered is taken,
-// after a while, for one that never does. It does no I/O and reads no clock.
+// late; once one has come late, every frame asks and waits for the answer to the one before, as
+// does a frame after a large one (a box, a repaint) at any time. The
+// changes meanwhile go out together in the next frame, so frames never queue on the link, and a
+// terminal that stops reading (a frozen remote session) is sent next to nothing. A terminal that
+// has never answered is taken, after a while, for one that never does. It does no I/O and reads
+// no clock.
 class CFramePacer {
 public:
     // An answer later than two frames: the terminal is behind. A link that just keeps up with
@@ -14,24 +19,35 @@ public:
     static constexpr long long lateMs = 100;
     static constexpr long long checkEveryMs = 1000;
     static constexpr long long firstAnswerMs = 2000;
+    static constexpr long long askAgainMs = 1000;
+    static constexpr long long askAgainAtMostMs = 64000;
+    // A frame this large fills much of a terminal's own queue: the next waits for it.
+    static constexpr std::size_t largeFrameBytes = 512;
 
     // Whether a frame may go out now.
     bool MaySend(long long now) const;
-    // Whether the frame going out now asks for an answer.
-    bool ShouldAsk(long long now) const;
+    // Whether the frame of `bytes` going out now asks for an answer.
+    bool ShouldAsk(long long now, std::size_t bytes) const;
     // When a frame held now may go out without an answer; -1: only an answer lets it.
     long long NextChange(long long now) const;
 
-    void Asked(long long now);
+    // Whether a request goes out again now, alone: the answer is long overdue, far later than any
+    // answer before it, and may have been lost (input thrown away when the game stopped). Each
+    // time it waits twice as long, so that a terminal that has gone away is sent next to nothing.
+    bool ShouldAskAgain(long long now) const;
+    // Whether the terminal owes an answer, one that it will give.
+    bool Owed() const { return waiting && answered; }
+
+    void Asked(long long now, std::size_t bytes = 0);
     void Answered(long long now);
-    // After the terminal lost what it showed (a resume, a resize), an answer may have been lost
-    // with it: the next frame asks afresh.
-    void Reset();
 
 private:
     bool waiting = false;  // a request is out, not answered yet
     bool behind = false;   // the last answer came late
+    bool large = false;    // the request went with a large frame
     bool answered = false; // the terminal has answered at least once
     long long askedAt = 0;
-    bool asked = false;    // any request made since the start or the last reset
+    bool asked = false;    // any request made yet
+    long long askAgainAfterMs = askAgainMs;
+    long long slowestAnswerMs = 0;
 };
