@@ -51,7 +51,7 @@ public:
     // Reads fail from the start: there is no terminal to read keys from.
     void NoInput() { EndInput(0); }
     void SetStdoutIsTerminal(bool isTerminal) { stdoutIsTerminal = isTerminal; }
-    void SetMaxFrames(int frames) { maxFrames = frames; }
+    void SetMaxFrames(int most) { maxFrames = most; }
     // The console draws ASCII look-alikes (its locale is not UTF-8): compare with those.
     void SetAsciiGlyphs(bool ascii) { asciiGlyphs = ascii; }
     // The terminal changes size (its content is kept where it fits) and reports a repaint.
