@@ -1,73 +1,97 @@
-// The console functions the game calls, for a game played inside the benchmark: each call is
-// recorded and acted on by a screen buffer as the game's own console acts on it, and the keys
-// come from a script instead of a terminal. Programs link it in place of paddle_console_api.
+// The game played inside the benchmark on the emulated console, with its calls recorded through
+// the console's observer. The terminal under the console is the recorder's own: its keys come
+// from a script, its clock moves only when the game sleeps, and what is shown on it goes
+// nowhere, since the recording is replayed on real terminals afterwards.
 
 #include "CConsoleRecording.h"
 
-#include "console/Platform.h"
+#include "console/emulated/CConsoleHost.h"
+#include "console/emulated/CConsoleObserver.h"
 #include "console/emulated/CScreenBuffer.h"
 #include "console/emulated/CStdoutCapture.h"
+#include "console/emulated/CTerminalIo.h"
 #include "game/CGame.h"
-
-#include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 
 namespace {
 
 constexpr int columns = 80;
 constexpr int rows = 25;
-constexpr int spaceKey = 32;
-constexpr int escKey = 27;
+constexpr unsigned char spaceKey = ' ';
+constexpr unsigned char escKey = 0x1B;
 
-char consoleObject;
-HANDLE const consoleHandle = &consoleObject;
-
-class CRecorder {
+// Each sleep of the game, and each wait for a key, starts the next entry of the recording: the
+// console is shown there. A box waiting for a key gets Space. After the frames asked for, Esc
+// is typed, early enough that the console's wait for what may follow it is over by the next
+// frame's poll of the keys.
+class CRecorder final : public CTerminalIo, public CConsoleObserver {
 public:
     explicit CRecorder(int frames) : framesLeft(frames) { recording.emplace_back(); }
 
-    CScreenBuffer& Screen() { return screen; }
-    void Add(CConsoleCall call) { recording.back().push_back(std::move(call)); }
-    void Write(const char* bytes, std::size_t size)
+    std::vector<CConsoleFrame> Take() { return std::move(recording); }
+    // What printf wrote, which reaches the console through standard output.
+    void Printed(const char* bytes, std::size_t size)
     {
-        screen.Write(bytes, size);
-        Add({CConsoleCall::EKind::write, 0, 0, 0, 0, std::string(bytes, size)});
+        CConsoleHost::Instance().Write(bytes, size);
+        TextWritten(bytes, size);
     }
-    void Sleep()
+
+    int Read(unsigned char* bytes, int, int timeoutMs) override
+    {
+        if (timeoutMs < 0) {
+            recording.emplace_back();
+            bytes[0] = spaceKey;
+            return 1;
+        }
+        if (framesLeft == 1 && !escTyped) {
+            escTyped = true;
+            bytes[0] = escKey;
+            return 1;
+        }
+        return 0;
+    }
+    void Write(const char*, std::size_t) override {}
+    long long Now() override { return now; }
+    int Sleep(int milliseconds) override
     {
         recording.emplace_back();
         --framesLeft;
+        now += milliseconds;
+        return 0;
     }
-    // After the frames asked for, Esc is waiting.
-    bool KeyWaiting()
+    int Columns() override { return columns; }
+    int Rows() override { return rows; }
+    bool TakeRepaint() override { return false; }
+    void SetSignalKeys(bool) override {}
+    bool StdoutIsTerminal() override { return false; }
+    void SetExitSequence(const char*, std::size_t) override {}
+    void Restore() override {}
+
+    void CursorMoved(int x, int y) override { Add({CConsoleCall::EKind::moveCursor, x, y, 0, 0, {}}); }
+    void AttributeSet(std::uint16_t attribute) override { Add({CConsoleCall::EKind::setAttribute, 0, 0, attribute, 0, {}}); }
+    // An empty text (the game writes some) is left out: replayed, it would cost an encoder a
+    // call that does nothing.
+    void TextWritten(const char* bytes, std::size_t size) override
     {
-        escWaiting = framesLeft <= 0;
-        return escWaiting;
+        if (size > 0)
+            Add({CConsoleCall::EKind::write, 0, 0, 0, 0, std::string(bytes, size)});
     }
-    // A read with no key waiting is a box waiting for one: the console is shown, and Space
-    // closes the box.
-    int ReadKey()
+    void GlyphFilled(unsigned char glyph, std::size_t count, int x, int y) override
     {
-        if (escWaiting) {
-            escWaiting = false;
-            return escKey;
-        }
-        recording.emplace_back();
-        return spaceKey;
+        Add({CConsoleCall::EKind::fillGlyph, x, y, glyph, count, {}});
     }
-    std::vector<CConsoleFrame> Take() { return std::move(recording); }
+    void AttributeFilled(std::uint16_t attribute, std::size_t count, int x, int y) override
+    {
+        Add({CConsoleCall::EKind::fillAttribute, x, y, attribute, count, {}});
+    }
 
 private:
-    CScreenBuffer screen{columns, rows};
+    void Add(CConsoleCall call) { recording.back().push_back(std::move(call)); }
+
     std::vector<CConsoleFrame> recording;
-    int framesLeft;
-    bool escWaiting = false;
+    int framesLeft;  // sleeps to go before the game is to end
+    bool escTyped = false;
+    long long now = 0;
 };
-
-CRecorder* recorder = nullptr;
-
-bool IsConsole(HANDLE handle) { return handle == consoleHandle && recorder != nullptr; }
 
 }  // namespace
 
@@ -94,95 +118,15 @@ void ApplyCall(CScreenBuffer& screen, const CConsoleCall& call)
 
 std::vector<CConsoleFrame> RecordGame(int frames)
 {
-    CRecorder recording(frames);
-    recorder = &recording;
+    CRecorder recorder(frames);
+    CConsoleHost::Start(recorder);
+    ObserveConsole(&recorder);
     CStdoutCapture capture;
-    capture.Start([](void*, const char* bytes, std::size_t size) { recorder->Write(bytes, size); }, nullptr);
+    capture.Start([](void* context, const char* bytes, std::size_t size) { static_cast<CRecorder*>(context)->Printed(bytes, size); },
+                  &recorder);
     delete new CGame;
     capture.Stop();
-    recorder = nullptr;
-    return recording.Take();
-}
-
-HANDLE GetStdHandle(DWORD which)
-{
-    return which == STD_OUTPUT_HANDLE ? consoleHandle : nullptr;
-}
-
-BOOL SetConsoleCursorPosition(HANDLE console, COORD position)
-{
-    if (!IsConsole(console) || !recorder->Screen().MoveCursor(position.X, position.Y))
-        return 0;
-    recorder->Add({CConsoleCall::EKind::moveCursor, position.X, position.Y, 0, 0, {}});
-    return 1;
-}
-
-BOOL SetConsoleTextAttribute(HANDLE console, WORD attribute)
-{
-    if (!IsConsole(console))
-        return 0;
-    recorder->Screen().SetAttribute(attribute);
-    recorder->Add({CConsoleCall::EKind::setAttribute, 0, 0, attribute, 0, {}});
-    return 1;
-}
-
-BOOL GetConsoleScreenBufferInfo(HANDLE console, CONSOLE_SCREEN_BUFFER_INFO* info)
-{
-    if (!IsConsole(console) || info == nullptr)
-        return 0;
-    const CScreenBuffer& screen = recorder->Screen();
-    info->dwSize = {static_cast<SHORT>(screen.Width()), static_cast<SHORT>(screen.Height())};
-    info->dwCursorPosition = {static_cast<SHORT>(screen.CursorX()), static_cast<SHORT>(screen.CursorY())};
-    info->wAttributes = screen.Attribute();
-    return 1;
-}
-
-BOOL FillConsoleOutputCharacterA(HANDLE console, char glyph, DWORD count, COORD start, DWORD* written)
-{
-    if (!IsConsole(console))
-        return 0;
-    const auto filled = recorder->Screen().FillGlyph(static_cast<unsigned char>(glyph), count, start.X, start.Y);
-    recorder->Add({CConsoleCall::EKind::fillGlyph, start.X, start.Y, static_cast<unsigned char>(glyph), filled, {}});
-    if (written != nullptr)
-        *written = static_cast<DWORD>(filled);
-    return filled > 0 || count == 0;
-}
-
-BOOL FillConsoleOutputAttribute(HANDLE console, WORD attribute, DWORD count, COORD start, DWORD* written)
-{
-    if (!IsConsole(console))
-        return 0;
-    const auto filled = recorder->Screen().FillAttribute(attribute, count, start.X, start.Y);
-    recorder->Add({CConsoleCall::EKind::fillAttribute, start.X, start.Y, attribute, filled, {}});
-    if (written != nullptr)
-        *written = static_cast<DWORD>(filled);
-    return filled > 0 || count == 0;
-}
-
-void Sleep(DWORD)
-{
-    recorder->Sleep();
-}
-
-int _kbhit()
-{
-    return recorder->KeyWaiting() ? 1 : 0;
-}
-
-int _getch()
-{
-    return recorder->ReadKey();
-}
-
-int _cprintf(const char* format, ...)
-{
-    char text[256];
-    va_list values;
-    va_start(values, format);
-    const int size = std::vsnprintf(text, sizeof text, format, values);
-    va_end(values);
-    // The game's texts are all shorter than a row.
-    if (size > 0)
-        recorder->Write(text, std::min(static_cast<std::size_t>(size), sizeof text - 1));
-    return size;
+    ObserveConsole(nullptr);
+    CConsoleHost::Stop();
+    return recorder.Take();
 }
