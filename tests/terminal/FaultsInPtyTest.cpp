@@ -3,6 +3,7 @@
 // stops taking output, one that hangs up, and absurd sizes. Every way out hands the modes back.
 #include "CPtyProcess.h"
 #include "CVtScreen.h"
+#include "CaseName.h"
 #include "GameScreen.h"
 #include "PollUntil.h"
 #include "ProcessInfo.h"
@@ -134,7 +135,7 @@ TEST_P(SignalRaces, AtTheEndNeverLeaveTheTerminalChanged)
 
 INSTANTIATE_TEST_SUITE_P(Pty, SignalRaces,
                          ::testing::Values(CInterruption{"Sigterm", false}, CInterruption{"CtrlC", true}),
-                         [](const ::testing::TestParamInfo<CInterruption>& info) { return std::string(info.param.name); });
+                         CaseName<CInterruption>);
 
 // ---------------------------------------------------------------------------------------------
 // A terminal that stops taking output (a frozen SSH session): the game blocks on it, but never
@@ -145,7 +146,6 @@ struct CEnding {
     std::function<void(CPtyProcess&)> act;
     int status;
 };
-void PrintTo(const CEnding& value, std::ostream* out) { *out << value.name; }
 
 class FrozenTerminal : public ::testing::TestWithParam<CEnding> {};
 
@@ -186,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(Pty, FrozenTerminal,
                          ::testing::Values(CEnding{"Sigterm", [](CPtyProcess& game) { kill(game.Pid(), SIGTERM); }, 128 + SIGTERM},
                                            CEnding{"Sighup", [](CPtyProcess& game) { kill(game.Pid(), SIGHUP); }, 128 + SIGHUP},
                                            CEnding{"CtrlC", [](CPtyProcess& game) { game.Type("\x03"); }, 128 + SIGINT}),
-                         [](const ::testing::TestParamInfo<CEnding>& info) { return std::string(info.param.name); });
+                         CaseName<CEnding>);
 
 // ---------------------------------------------------------------------------------------------
 // The terminal closed for good: the game ends as SIGHUP ends it, also where SIGHUP is ignored
@@ -217,7 +217,7 @@ TEST_P(HangUp, EndsTheGameAsSighupDoes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pty, HangUp, ::testing::Values(CHangUp{"SighupHandled", false}, CHangUp{"UnderNohup", true}),
-                         [](const ::testing::TestParamInfo<CHangUp>& info) { return std::string(info.param.name); });
+                         CaseName<CHangUp>);
 
 // ---------------------------------------------------------------------------------------------
 // Whatever size the terminal reports, the game's memory stays within a few MB of what it takes
@@ -269,6 +269,6 @@ TEST_P(AbsurdSize, KeepsMemoryBoundedAndPlays)
 INSTANTIATE_TEST_SUITE_P(Pty, AbsurdSize,
                          ::testing::Values(CSize{"Cells3000x1000", 3000, 1000}, CSize{"Cells10000x10000", 10000, 10000},
                                            CSize{"Cells65535x65535", 65535, 65535}),
-                         [](const ::testing::TestParamInfo<CSize>& info) { return std::string(info.param.name); });
+                         CaseName<CSize>);
 
 }  // namespace

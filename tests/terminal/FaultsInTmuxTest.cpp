@@ -1,6 +1,7 @@
 // The real game in tmux under faults: every way out hands the terminal back as it was, and what
 // the game should keep through a fault, it keeps.
 #include "CPaneGame.h"
+#include "CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,6 @@ struct CWayOut {
     std::function<void(CPaneGame&)> act;
     int exitStatus;
 };
-void PrintTo(const CWayOut& value, std::ostream* out) { *out << value.name; }
 
 std::function<void(CPaneGame&)> Key(const char* key)
 {
@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CWayOut{"SigstkfltDuringPlay", true, Signal(SIGSTKFLT), 128 + SIGSTKFLT},
                       CWayOut{"SigrtminDuringPlay", true, Signal(SIGRTMIN), 128 + SIGRTMIN},
                       CWayOut{"SigrtmaxInTheIntroBox", false, Signal(SIGRTMAX), 128 + SIGRTMAX}),
-    [](const ::testing::TestParamInfo<CWayOut>& info) { return std::string(info.param.name); });
+    CaseName<CWayOut>);
 
 // The terminal closed under the game: tmux goes away with the pane, the game with it.
 TEST_F(FaultsInTmux, ClosingTheTerminalEndsTheGame)
@@ -159,7 +159,6 @@ struct CBoxCase {
     std::function<bool(CPaneGame&)> openBox;
     const CBox* box;
 };
-void PrintTo(const CBoxCase& value, std::ostream* out) { *out << value.name; }
 
 class CtrlCInABox : public FaultsInTmux, public ::testing::WithParamInterface<CBoxCase> {};
 
@@ -194,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    return true;
                                },
                                &helpBox}),
-    [](const ::testing::TestParamInfo<CBoxCase>& info) { return std::string(info.param.name); });
+    CaseName<CBoxCase>);
 
 // ---------------------------------------------------------------------------------------------
 // Ctrl+Z and `fg` from an interactive shell: the terminal is the shell's while the game is
@@ -207,7 +206,6 @@ struct CStop {
     const char* name;
     std::function<void(CPaneGame&)> stop;
 };
-void PrintTo(const CStop& value, std::ostream* out) { *out << value.name; }
 
 class StopAndFg : public FaultsInTmux, public ::testing::WithParamInterface<CStop> {};
 
@@ -276,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Stopped with no chance to hand the terminal back: the shell sets its own
                       // modes, and the game takes its own again when it is continued.
                       CStop{"Sigstop", [](CPaneGame& game) { kill(-ParentOf(game.Pid()), SIGSTOP); }}),
-    [](const ::testing::TestParamInfo<CStop>& info) { return std::string(info.param.name); });
+    CaseName<CStop>);
 
 // ---------------------------------------------------------------------------------------------
 // Resizes: only what fits is drawn, nothing scrolls, and the screen is repainted.
@@ -354,7 +352,6 @@ struct CSmallTerminal {
     int columns;
     int rows;
 };
-void PrintTo(const CSmallTerminal& value, std::ostream* out) { *out << value.name; }
 
 class SmallTerminal : public FaultsInTmux, public ::testing::WithParamInterface<CSmallTerminal> {};
 
@@ -395,7 +392,7 @@ TEST_P(SmallTerminal, FromTheStartDrawsWhatFitsAndRepaintsWhenEnlarged)
 INSTANTIATE_TEST_SUITE_P(Tmux, SmallTerminal,
                          ::testing::Values(CSmallTerminal{"Columns76", 76, 25}, CSmallTerminal{"Rows24", 80, 24},
                                            CSmallTerminal{"Tiny40x12", 40, 12}),
-                         [](const ::testing::TestParamInfo<CSmallTerminal>& info) { return std::string(info.param.name); });
+                         CaseName<CSmallTerminal>);
 
 // ---------------------------------------------------------------------------------------------
 // Standard output elsewhere: the game plays on the terminal and ends with 0 on Esc.
@@ -407,7 +404,6 @@ struct CRedirect {
     // writes to it are made (and fail) during play, not only at the end.
     bool playLong;
 };
-void PrintTo(const CRedirect& value, std::ostream* out) { *out << value.name; }
 
 class RedirectedStdout : public FaultsInTmux, public ::testing::WithParamInterface<CRedirect> {};
 
@@ -456,7 +452,7 @@ INSTANTIATE_TEST_SUITE_P(Tmux, RedirectedStdout,
                          ::testing::Values(CRedirect{"ToAFile", "out.txt", false},
                                            CRedirect{"ToAPipeWhoseReaderHasGone", "broken-pipe", true},
                                            CRedirect{"ToDevFull", "/dev/full", true}),
-                         [](const ::testing::TestParamInfo<CRedirect>& info) { return std::string(info.param.name); });
+                         CaseName<CRedirect>);
 
 // ---------------------------------------------------------------------------------------------
 // A flood of keys: thousands of codes waiting, taken one per frame in the order typed, and the
@@ -583,7 +579,6 @@ struct CEntryCase {
     const char* name;
     const char* make;
 };
-void PrintTo(const CEntryCase& value, std::ostream* out) { *out << value.name; }
 
 class TerminfoEntry : public FaultsInTmux, public ::testing::WithParamInterface<CEntryCase> {};
 
@@ -603,6 +598,6 @@ TEST_P(TerminfoEntry, ThatIsNoFileIsPassedOver)
 INSTANTIATE_TEST_SUITE_P(Tmux, TerminfoEntry,
                          ::testing::Values(CEntryCase{"Fifo", "mkfifo terminfo/x/xterm"},
                                            CEntryCase{"TerminalDevice", "ln -s /dev/tty terminfo/x/xterm"}),
-                         [](const ::testing::TestParamInfo<CEntryCase>& info) { return std::string(info.param.name); });
+                         CaseName<CEntryCase>);
 
 }  // namespace
