@@ -13,6 +13,7 @@
 #include <csignal>
 #include <functional>
 #include <random>
+#include <utility>
 #include <sys/ioctl.h>
 
 namespace {
@@ -234,6 +235,16 @@ struct CSize {
 
 class AbsurdSize : public ::testing::TestWithParam<CSize> {};
 
+// How many times the game has cleared the screen: it does at each repaint, after a resize say.
+std::size_t Clears(const CPtyProcess& game)
+{
+    const std::string output = game.Output();
+    std::size_t count = 0;
+    for (std::size_t at = output.find("\x1b[2J"); at != std::string::npos; at = output.find("\x1b[2J", at + 1))
+        ++count;
+    return count;
+}
+
 // The resident memory of a game on a terminal of that size, once it shows its introduction box.
 long long ResidentWithIntroBox(const CPtyProcess& game)
 {
@@ -255,9 +266,17 @@ TEST_P(AbsurdSize, KeepsMemoryBoundedAndPlays)
     EXPECT_LT(startKib - usualKib, extraResidentLimitKib) << startKib << " KiB against " << usualKib << " KiB at 80x25";
     game.Type(" ");
     ASSERT_TRUE(PollUntil([&] { return CourtShown(game); }));
-    game.Resize(65535, 65535);
-    game.Resize(GetParam().columns, GetParam().rows);
-    std::this_thread::sleep_for(200ms);
+    // To the largest size and back, each new size taken in by a repaint before the memory is
+    // read. (A size the terminal has already is no change: the kernel tells nobody of it.)
+    std::pair size{GetParam().columns, GetParam().rows};
+    for (const auto& next : {std::pair{65535, 65535}, size}) {
+        if (next == size)
+            continue;
+        const std::size_t clears = Clears(game);
+        game.Resize(next.first, next.second);
+        ASSERT_TRUE(PollUntil([&] { return Clears(game) > clears; })) << "no repaint at " << next.first << "x" << next.second;
+        size = next;
+    }
     const long long playingKib = ResidentKib(game.Pid());
     EXPECT_LT(playingKib - usualKib, extraResidentLimitKib) << playingKib << " KiB against " << usualKib << " KiB at 80x25";
 

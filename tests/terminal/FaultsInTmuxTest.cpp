@@ -131,10 +131,10 @@ TEST_F(FaultsInTmux, StartedInTheBackgroundWaitsForTheForeground)
     CPaneGame game(options);
     CTmux& pane = game.Pane();
     ASSERT_TRUE(game.WaitForShellPrompt()) << "no shell prompt";
-    // The game starts once the shell is back at its prompt; the job then records how the game
-    // ended and the modes it left.
-    pane.SendKeys({"stty -g > cooked; (sleep 0.3; sh -c 'echo $$ > game; exec \"$0\"' " + ShellQuote(PADDLE_BINARY) +
-                       "; echo $? > status; stty -g > after) &",
+    // The game starts once the shell is back at its prompt, its line editor's modes in place of
+    // the cooked ones; the job then records how the game ended and the modes it left.
+    pane.SendKeys({"stty -g > cooked; (while [ \"$(stty -g)\" = \"$(cat cooked)\" ]; do sleep 0.01; done; "
+                   "sh -c 'echo $$ > game; exec \"$0\"' " + ShellQuote(PADDLE_BINARY) + "; echo $? > status; stty -g > after) &",
                    "Enter"});
     pid_t pid = 0;
     ASSERT_TRUE(PollUntil([&] {
