@@ -122,8 +122,9 @@ std::vector<CConsoleFrame> RecordGame(int frames)
     CConsoleHost::Start(recorder);
     ObserveConsole(&recorder);
     CStdoutCapture capture;
-    capture.Start([](void* context, const char* bytes, std::size_t size) { static_cast<CRecorder*>(context)->Printed(bytes, size); },
-                  &recorder);
+    capture.Start(
+        [](void* context, const char* bytes, std::size_t size) { static_cast<CRecorder*>(context)->Printed(bytes, size); },
+        &recorder);
     delete new CGame;
     capture.Stop();
     ObserveConsole(nullptr);
