@@ -2,6 +2,7 @@
 
 #include "Shell.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 CLineClient::CLineClient(std::string name, int answers, int requests) : program(std::move(name)), input(answers), output(requests)
 {
@@ -32,8 +33,11 @@ std::string CLineClient::ReadLine(CClock::time_point deadline)
 {
     while (received.find('\n') == std::string::npos) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - CClock::now());
-        pollfd ready{input, POLLIN, 0};
-        if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) == 0)
+        pollfd wanted{input, POLLIN, 0};
+        const int ready = left.count() > 0 ? poll(&wanted, 1, static_cast<int>(left.count())) : 0;
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
             throw std::runtime_error(program + " gave no answer in time");
         char bytes[65536];
         const ssize_t count = read(input, bytes, sizeof bytes);
