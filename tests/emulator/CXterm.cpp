@@ -102,7 +102,7 @@ void CXterm::StartTerminal(const std::vector<std::string>& command)
     PollUntil([&] {
         window = Xdotool(search);
         window = window.substr(0, window.find('\n'));
-        return !window.empty() || terminal->Wait(std::chrono::milliseconds(0));
+        return !window.empty() || terminal->Wait(std::chrono::milliseconds(0)).has_value();
     }, startTimeout);
     if (window.empty())
         terminal.reset();
