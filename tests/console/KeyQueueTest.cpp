@@ -1,4 +1,5 @@
 #include "CVirtualTerminal.h"
+#include "CaseName.h"
 #include "console/Platform.h"
 #include "console/emulated/CConsoleHost.h"
 #include "console/emulated/CKeyQueue.h"
@@ -228,4 +229,4 @@ TEST_P(KeyArrivals, AreReadInRealTime)
 }
 
 INSTANTIATE_TEST_SUITE_P(Patterns, KeyArrivals, ::testing::ValuesIn(patterns),
-                         [](const ::testing::TestParamInfo<CPattern>& info) { return std::string(info.param.name); });
+                         CaseName<CPattern>);

@@ -1,4 +1,5 @@
 #include "CVirtualTerminal.h"
+#include "CaseName.h"
 #include "GameRun.h"
 #include "GameScreen.h"
 #include "console/emulated/CFramePacer.h"
@@ -243,4 +244,4 @@ TEST_P(SlowLink, KeepsTheScreenCloseBehindTheGame)
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, SlowLink, ::testing::ValuesIn(linkCases),
-                         [](const ::testing::TestParamInfo<CLinkCase>& info) { return std::string(info.param.name); });
+                         CaseName<CLinkCase>);

@@ -4,6 +4,7 @@
 // from them and what it shows is read back from the emulator.
 #include "CGnuScreen.h"
 #include "CXterm.h"
+#include "CaseName.h"
 #include "GameScreen.h"
 #include "RequireTools.h"
 
@@ -28,8 +29,6 @@ struct CTerminalKind {
     // the ended command below it, which scrolls the window.
     bool keepsLastScreen;
 };
-
-void PrintTo(const CTerminalKind& kind, std::ostream* stream) { *stream << kind.name; }
 
 template <typename TEmulator>
 std::unique_ptr<CEmulator> Start(const std::vector<std::string>& command)
@@ -102,8 +101,7 @@ protected:
     std::unique_ptr<CEmulator> emulator;
 };
 
-INSTANTIATE_TEST_SUITE_P(Emulators, EmulatorTest, testing::ValuesIn(terminalKinds),
-                         [](const testing::TestParamInfo<CTerminalKind>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Emulators, EmulatorTest, testing::ValuesIn(terminalKinds), CaseName<CTerminalKind>);
 
 // A key, the bytes each kind of emulator sends for it (in the order of `terminalKinds`), and
 // the codes the game reads from them.

@@ -12,7 +12,7 @@ namespace {
 // The process's terminal, with every read logged as "bytes 1b 5b 41".
 class CRecordingTerminal final : public CTerminalIo {
 public:
-    CRecordingTerminal(CTerminalIo& terminal, std::FILE* log) : terminal(terminal), log(log) {}
+    CRecordingTerminal(CTerminalIo& process, std::FILE* file) : terminal(process), log(file) {}
 
     int Read(unsigned char* bytes, int size, int timeoutMs) override
     {

@@ -16,6 +16,7 @@
 // The ball moves diagonally from (15, 5) and comes back at (75, 15) after a miss, so it only
 // ever stands on cells whose column and row add up to an even number.
 
+#include "CaseName.h"
 #include "GameCheck.h"
 
 #include <gtest/gtest.h>
@@ -63,9 +64,6 @@ struct CScenario {
     std::vector<long long> waitsAt;  // when each box shown on the terminal began to wait
     std::vector<CFrameState> states;
 };
-
-// Names the case in test listings instead of dumping its bytes.
-void PrintTo(const CScenario& value, std::ostream* out) { *out << value.name; }
 
 class GameTest : public testing::TestWithParam<CScenario> {};
 
@@ -507,7 +505,6 @@ const CScenario scenarios[] = {
      }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Scenarios, GameTest, testing::ValuesIn(scenarios),
-                         [](const testing::TestParamInfo<CScenario>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Scenarios, GameTest, testing::ValuesIn(scenarios), CaseName<CScenario>);
 
 }  // namespace

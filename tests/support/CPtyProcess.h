@@ -1,8 +1,10 @@
 #pragma once
 
+#include "CChildProcess.h"
 #include "CVtScreen.h"
 
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -37,7 +39,7 @@ public:
     CPtyProcess(const CPtyProcess&) = delete;
     CPtyProcess& operator=(const CPtyProcess&) = delete;
 
-    pid_t Pid() const { return pid; }
+    pid_t Pid() const { return program->Pid(); }
     // When the program was started.
     std::chrono::steady_clock::time_point StartedAt() const { return startedAt; }
 
@@ -74,8 +76,7 @@ private:
     void AnswerPositionRequests(std::size_t from) const;
 
     int master = -1;
-    pid_t pid = -1;
-    std::optional<int> status;
+    std::unique_ptr<CChildProcess> program;
     std::chrono::steady_clock::time_point startedAt;
     termios modesAtStart{};
     mutable std::mutex lock;

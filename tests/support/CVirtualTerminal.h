@@ -56,7 +56,7 @@ public:
     // Ctrl+C, Ctrl+Z and Ctrl+\ that arrive as codes while the signal keys are on raise their
     // signals, as where they are sent in a keyboard protocol: recorded as "signal key N".
     void SetRaisesSignalKeys(bool raises) { raisesSignalKeys = raises; }
-    void SetMaxFrames(int frames) { maxFrames = frames; }
+    void SetMaxFrames(int most) { maxFrames = most; }
     // The console draws ASCII look-alikes (its locale is not UTF-8): compare with those.
     void SetAsciiGlyphs(bool ascii) { asciiGlyphs = ascii; }
     // The terminal changes size (its content is kept where it fits) and reports a repaint.

@@ -1,6 +1,7 @@
 // The real game in tmux under faults: every way out hands the terminal back as it was, and what
 // the game should keep through a fault, it keeps.
 #include "CPaneGame.h"
+#include "CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,6 @@ struct CWayOut {
     std::function<void(CPaneGame&)> act;
     int exitStatus;
 };
-void PrintTo(const CWayOut& value, std::ostream* out) { *out << value.name; }
 
 std::function<void(CPaneGame&)> Key(const char* key)
 {
@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CWayOut{"SigstkfltDuringPlay", true, Signal(SIGSTKFLT), 128 + SIGSTKFLT},
                       CWayOut{"SigrtminDuringPlay", true, Signal(SIGRTMIN), 128 + SIGRTMIN},
                       CWayOut{"SigrtmaxInTheIntroBox", false, Signal(SIGRTMAX), 128 + SIGRTMAX}),
-    [](const ::testing::TestParamInfo<CWayOut>& info) { return std::string(info.param.name); });
+    CaseName<CWayOut>);
 
 // The terminal closed under the game: tmux goes away with the pane, the game with it.
 TEST_F(FaultsInTmux, ClosingTheTerminalEndsTheGame)
@@ -133,10 +133,10 @@ TEST_F(FaultsInTmux, StartedInTheBackgroundWaitsForTheForeground)
     CPaneGame game(options);
     CTmux& pane = game.Pane();
     ASSERT_TRUE(game.WaitForShellPrompt()) << "no shell prompt";
-    // The game starts once the shell is back at its prompt; the job then records how the game
-    // ended and the modes it left.
-    pane.SendKeys({"stty -g > cooked; (sleep 0.3; sh -c 'echo $$ > game; exec \"$0\"' " + ShellQuote(PADDLE_BINARY) +
-                       "; echo $? > status; stty -g > after) &",
+    // The game starts once the shell is back at its prompt, its line editor's modes in place of
+    // the cooked ones; the job then records how the game ended and the modes it left.
+    pane.SendKeys({"stty -g > cooked; (while [ \"$(stty -g)\" = \"$(cat cooked)\" ]; do sleep 0.01; done; "
+                   "sh -c 'echo $$ > game; exec \"$0\"' " + ShellQuote(PADDLE_BINARY) + "; echo $? > status; stty -g > after) &",
                    "Enter"});
     pid_t pid = 0;
     ASSERT_TRUE(PollUntil([&] {
@@ -161,7 +161,6 @@ struct CBoxCase {
     std::function<bool(CPaneGame&)> openBox;
     const CBox* box;
 };
-void PrintTo(const CBoxCase& value, std::ostream* out) { *out << value.name; }
 
 class CtrlCInABox : public FaultsInTmux, public ::testing::WithParamInterface<CBoxCase> {};
 
@@ -196,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    return true;
                                },
                                &helpBox}),
-    [](const ::testing::TestParamInfo<CBoxCase>& info) { return std::string(info.param.name); });
+    CaseName<CBoxCase>);
 
 // ---------------------------------------------------------------------------------------------
 // Ctrl+Z and `fg` from an interactive shell: the terminal is the shell's while the game is
@@ -209,7 +208,6 @@ struct CStop {
     const char* name;
     std::function<void(CPaneGame&)> stop;
 };
-void PrintTo(const CStop& value, std::ostream* out) { *out << value.name; }
 
 class StopAndFg : public FaultsInTmux, public ::testing::WithParamInterface<CStop> {};
 
@@ -278,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Stopped with no chance to hand the terminal back: the shell sets its own
                       // modes, and the game takes its own again when it is continued.
                       CStop{"Sigstop", [](CPaneGame& game) { kill(-ParentOf(game.Pid()), SIGSTOP); }}),
-    [](const ::testing::TestParamInfo<CStop>& info) { return std::string(info.param.name); });
+    CaseName<CStop>);
 
 // ---------------------------------------------------------------------------------------------
 // Resizes: only what fits is drawn, nothing scrolls, and the screen is repainted.
@@ -356,7 +354,6 @@ struct CSmallTerminal {
     int columns;
     int rows;
 };
-void PrintTo(const CSmallTerminal& value, std::ostream* out) { *out << value.name; }
 
 class SmallTerminal : public FaultsInTmux, public ::testing::WithParamInterface<CSmallTerminal> {};
 
@@ -397,7 +394,7 @@ TEST_P(SmallTerminal, FromTheStartDrawsWhatFitsAndRepaintsWhenEnlarged)
 INSTANTIATE_TEST_SUITE_P(Tmux, SmallTerminal,
                          ::testing::Values(CSmallTerminal{"Columns76", 76, 25}, CSmallTerminal{"Rows24", 80, 24},
                                            CSmallTerminal{"Tiny40x12", 40, 12}),
-                         [](const ::testing::TestParamInfo<CSmallTerminal>& info) { return std::string(info.param.name); });
+                         CaseName<CSmallTerminal>);
 
 // ---------------------------------------------------------------------------------------------
 // Standard output elsewhere: the status text is the game's screen's, whatever standard output
@@ -410,7 +407,6 @@ struct CRedirect {
     // to fill a standard output's buffer, were it written there.
     bool playLong;
 };
-void PrintTo(const CRedirect& value, std::ostream* out) { *out << value.name; }
 
 class RedirectedStdout : public FaultsInTmux, public ::testing::WithParamInterface<CRedirect> {};
 
@@ -455,7 +451,7 @@ INSTANTIATE_TEST_SUITE_P(Tmux, RedirectedStdout,
                                            CRedirect{"ToAPipeNobodyReads", "stalled-pipe", true},
                                            CRedirect{"ToDevFull", "/dev/full", true},
                                            CRedirect{"Closed", "closed", true}),
-                         [](const ::testing::TestParamInfo<CRedirect>& info) { return std::string(info.param.name); });
+                         CaseName<CRedirect>);
 
 // The terminal's input is read as it comes, so that a Ctrl+C typed behind a paste far longer
 // than the terminal's own buffer still reaches the terminal's handling of it at once.
@@ -492,7 +488,6 @@ struct CEntryCase {
     const char* name;
     const char* make;
 };
-void PrintTo(const CEntryCase& value, std::ostream* out) { *out << value.name; }
 
 class TerminfoEntry : public FaultsInTmux, public ::testing::WithParamInterface<CEntryCase> {};
 
@@ -512,6 +507,6 @@ TEST_P(TerminfoEntry, ThatIsNoFileIsPassedOver)
 INSTANTIATE_TEST_SUITE_P(Tmux, TerminfoEntry,
                          ::testing::Values(CEntryCase{"Fifo", "mkfifo terminfo/x/xterm"},
                                            CEntryCase{"TerminalDevice", "ln -s /dev/tty terminfo/x/xterm"}),
-                         [](const ::testing::TestParamInfo<CEntryCase>& info) { return std::string(info.param.name); });
+                         CaseName<CEntryCase>);
 
 }  // namespace

@@ -2,6 +2,7 @@
 // could resume a stop, a foreground lost during play, no controlling terminal at all. The game
 // never touches a terminal that another job has, and never leaves one broken.
 #include "CPaneGame.h"
+#include "CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,6 @@ struct CLostForeground {
     std::string command;                       // typed into the shell; the game's pid goes to "game"
     std::function<void(CPaneGame&)> endTheJob;  // ends the job the game was started in
 };
-void PrintTo(const CLostForeground& value, std::ostream* out) { *out << value.name; }
 
 class LostForeground : public JobControlInTmux, public ::testing::WithParamInterface<CLostForeground> {};
 
@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                         [](CPaneGame& game) { game.Pane().SendKeys({"C-c"}); }},
         CLostForeground{"TheScriptThatRunsTheGameIsKilled", "sh -c " + ShellQuote("echo $$ > script; " + GameCommand() + "; true"),
                         [](CPaneGame& game) { kill(ReadPid(game, "script"), SIGKILL); }}),
-    [](const ::testing::TestParamInfo<CLostForeground>& info) { return std::string(info.param.name); });
+    CaseName<CLostForeground>);
 
 // Under setsid the game has no controlling terminal, but standard input and output are the
 // pane's: it plays there, its keys and Ctrl+C included, and hands the terminal back.
@@ -110,7 +110,6 @@ struct CWithoutControllingTerminal {
     const char* key;  // ends the game
     int exitStatus;
 };
-void PrintTo(const CWithoutControllingTerminal& value, std::ostream* out) { *out << value.name; }
 
 class WithoutControllingTerminal : public JobControlInTmux,
                                    public ::testing::WithParamInterface<CWithoutControllingTerminal> {};
@@ -138,9 +137,7 @@ TEST_P(WithoutControllingTerminal, TheGamePlaysOnItsStandardInputAndOutput)
 INSTANTIATE_TEST_SUITE_P(Tmux, WithoutControllingTerminal,
                          ::testing::Values(CWithoutControllingTerminal{"Esc", "Escape", 0},
                                            CWithoutControllingTerminal{"CtrlC", "C-c", 128 + SIGINT}),
-                         [](const ::testing::TestParamInfo<CWithoutControllingTerminal>& info) {
-                             return std::string(info.param.name);
-                         });
+                         CaseName<CWithoutControllingTerminal>);
 
 // A program of the session takes the terminal from the game during play without stopping it;
 // a shell is still there to give it back, so the game waits, stopped, touching nothing, and plays

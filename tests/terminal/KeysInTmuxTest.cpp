@@ -2,6 +2,7 @@
 // acting soon after it is let go, keys tapped or sent together all act in order, and a flood of
 // keys never holds up the key pressed after it.
 #include "CPaneGame.h"
+#include "CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -170,7 +171,6 @@ struct CEncodedKey {
     bool duringPlay;  // else while the introduction box waits
     int exitStatus;   // -1: the game plays on
 };
-void PrintTo(const CEncodedKey& value, std::ostream* out) { *out << value.name; }
 
 class EncodedKey : public KeysInTmux, public ::testing::WithParamInterface<CEncodedKey> {};
 
@@ -202,4 +202,4 @@ INSTANTIATE_TEST_SUITE_P(Tmux, EncodedKey,
                                            CEncodedKey{"ModifyOtherKeysCtrlCDuringPlay", "1b 5b 32 37 3b 35 3b 39 39 7e", true,
                                                        128 + SIGINT},
                                            CEncodedKey{"KittyCtrlCClosesABox", "1b 5b 39 39 3b 35 75", false, -1}),
-                         [](const ::testing::TestParamInfo<CEncodedKey>& info) { return std::string(info.param.name); });
+                         CaseName<CEncodedKey>);

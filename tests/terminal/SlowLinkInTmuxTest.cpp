@@ -2,6 +2,7 @@
 // far end): the screen stays close behind the game, keys reach the screen soon, and the game ends
 // with the screen complete and the terminal handed back.
 #include "CPaneGame.h"
+#include "CaseName.h"
 #include "CScratchDirectory.h"
 #include "CVirtualTerminal.h"
 #include "GameRun.h"
@@ -57,7 +58,6 @@ struct CLinkCase {
     double leastFramesPerSecond;
     std::chrono::milliseconds medianKey;
 };
-void PrintTo(const CLinkCase& value, std::ostream* out) { *out << value.name; }
 
 class SlowLinkInTmux : public CTmuxFixture, public ::testing::WithParamInterface<CLinkCase> {};
 
@@ -141,4 +141,4 @@ INSTANTIATE_TEST_SUITE_P(Tmux, SlowLinkInTmux,
                          ::testing::Values(CLinkCase{"At2400BaudBuffered", 240, "buffered", 2000ms, 1, 1000ms},
                                            CLinkCase{"At2400BaudPaced", 240, "paced", 2000ms, 1, 1000ms},
                                            CLinkCase{"At9600BaudBuffered", 960, "buffered", 1000ms, 15, 400ms}),
-                         [](const ::testing::TestParamInfo<CLinkCase>& info) { return std::string(info.param.name); });
+                         CaseName<CLinkCase>);
