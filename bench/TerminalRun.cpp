@@ -128,8 +128,15 @@ CTerminalRun RunInTerminal(const std::string& program, int frames, const CVtScre
             }
             const double at = NowMs() - start;
             if (!arriving)
-                arriving = CTerminalFrame{at, {}, 0, 0};
+                arriving = CTerminalFrame{at, {}, 0, 0, 0};
             arriving->bytes.append(bytes, static_cast<std::size_t>(count));
+            // Each request is answered at once, as a terminal that keeps up does, and counted
+            // apart from what the frame draws.
+            for (std::size_t found; (found = arriving->bytes.find(positionRequest)) != std::string::npos;) {
+                arriving->bytes.erase(found, positionRequest.size());
+                ++arriving->requests;
+                Send(master, "\x1b[1;1R");
+            }
             if (phase == EPhase::introBox && run.introMs < 0) {
                 screen.Feed(std::string_view(bytes, static_cast<std::size_t>(count)));
                 if (Shows(screen, intro))

@@ -1,6 +1,7 @@
 #include "CVirtualTerminal.h"
 #include "CaseName.h"
 #include "GameRun.h"
+#include "LinkRun.h"
 #include "GameScreen.h"
 #include "console/emulated/CFramePacer.h"
 
@@ -101,9 +102,7 @@ TEST(FramePacerTest, AsksAgainForAnOverdueAnswerEachTimeLater)
 }
 
 // ---------------------------------------------------------------------------------------------
-// The game over a slow link, on virtual time: Space once the introduction box is on the screen,
-// then from there Tab at 5, 15 and 25 s and again a second later each time (so that the cheat
-// mode is off only while the ball is far from the pad), Esc at 32 s.
+// The game over a slow link, on virtual time (see LinkRun.h).
 
 namespace {
 
@@ -125,76 +124,10 @@ const CLinkCase linkCases[] = {
     {"At240BytesPerSecondWithAFullQueue", 240, 4096, true, 1000, 2, 500, 1000},
     {"At960BytesPerSecondBuffered", 960, 0, true, 500, 19, 200, 300},
     {"At960BytesPerSecondWithAFullQueue", 960, 4096, true, 500, 19, 200, 300},
-    // No answer ever comes: only the queue that fills tells that the terminal is behind.
-    {"At240BytesPerSecondNeverAnsweringWithASmallQueue", 240, 128, false, 1500, 2, 1000, 1500},
+    // No answer ever comes: only the queue that fills tells that the terminal is behind, once the
+    // frames have waited a while for a first answer.
+    {"At240BytesPerSecondNeverAnsweringWithASmallQueue", 240, 128, false, 1500, 2, 1000, 2500},
 };
-
-constexpr long long tabTimes[] = {5000, 6000, 15000, 16000, 25000, 26000};
-constexpr long long escAt = 32000;
-
-struct CLinkRun {
-    long long mostBehindMs = 0;  // how long the screen showed a state the game had left behind
-    double framesPerSecond = 0;
-    std::vector<long long> keyMs;  // Tab to the screen, each
-    long long spaceAt = -1;  // when the introduction box was on the screen
-    CVtScreen finalScreen{0, 0};
-    bool restored = false;
-};
-
-CLinkRun PlayOverTheLink(const CLinkCase& link)
-{
-    CVirtualTerminal terminal;
-    CLinkRun run;
-    std::string cheatShown;
-    std::vector<long long> changes;
-    struct CSample {
-        long long at;
-        long long shownSentAt;
-    };
-    std::vector<CSample> shownSentAt;
-    bool introShown = false;
-    terminal.SetLink(link.bytesPerSecond, link.holds, link.answers, [&](long long now, const CVtScreen& screen) {
-        if (!introShown && ShownBox(screen) == &introBox) {
-            introShown = true;
-            run.spaceAt = now;
-            terminal.Type(now, " ");
-            for (long long at : tabTimes)
-                terminal.Type(now + at, "\t");
-            terminal.Type(now + escAt, "\x1b");
-        }
-        const std::string cheat = screen.Text(62, 23, 11);
-        if (cheat != cheatShown && cheat.rfind("cheat o", 0) == 0) {
-            if (!cheatShown.empty())
-                changes.push_back(now);
-            cheatShown = cheat;
-        }
-        if (introShown && now >= run.spaceAt + 10000 && now <= run.spaceAt + escAt)
-            shownSentAt.push_back({now, terminal.Link().ShownSentAt()});
-    });
-    PlayGame(terminal);
-    terminal.CatchUp();
-    // The state a write showed was the game's until the next frame drew another; a box that waits
-    // for a key draws none.
-    std::vector<long long> frameStarts;
-    for (const CVirtualTerminal::CFrame& frame : terminal.Frames())
-        frameStarts.push_back(frame.at);
-    for (const CSample& sample : shownSentAt) {
-        const auto next = std::upper_bound(frameStarts.begin(), frameStarts.end(), sample.shownSentAt);
-        if (next != frameStarts.end() && *next < sample.at)
-            run.mostBehindMs = std::max(run.mostBehindMs, sample.at - *next);
-    }
-    int shown = 0;
-    for (const CVirtualLink::CWrite& write : terminal.Link().Writes())
-        shown += write.shownAt >= run.spaceAt + 10000 && write.shownAt < run.spaceAt + 30000;
-    run.framesPerSecond = shown / 20.0;
-    for (long long at : tabTimes) {
-        const auto change = std::lower_bound(changes.begin(), changes.end(), run.spaceAt + at);
-        run.keyMs.push_back(change == changes.end() ? -1 : *change - run.spaceAt - at);
-    }
-    run.finalScreen = terminal.Screen();
-    run.restored = terminal.Restored();
-    return run;
-}
 
 // Every cell looks the same, and the cursor is at the same place: what a person sees.
 testing::AssertionResult SameScreen(const CVtScreen& shown, const CVtScreen& expected)
@@ -216,28 +149,26 @@ class SlowLink : public ::testing::TestWithParam<CLinkCase> {};
 TEST_P(SlowLink, KeepsTheScreenCloseBehindTheGame)
 {
     const CLinkCase& link = GetParam();
-    const CLinkRun run = PlayOverTheLink(link);
+    const CLinkRun run = PlayOverALink(link.bytesPerSecond, link.holds, link.answers);
     EXPECT_LE(run.mostBehindMs, link.mostBehindMs);
     EXPECT_GE(run.framesPerSecond, link.leastFramesPerSecond);
-    std::vector<long long> keys = run.keyMs;
     std::string times;
-    for (long long key : keys) {
+    for (long long key : run.keyMs) {
         EXPECT_GE(key, 0) << "a Tab never reached the screen";
         times.append(" ").append(std::to_string(key));
     }
-    std::sort(keys.begin(), keys.end());
-    const long long median = (keys[keys.size() / 2 - 1] + keys[keys.size() / 2]) / 2;
+    const long long median = MedianKeyMs(run.keyMs);
     EXPECT_LE(median, link.medianKeyMs) << times;
-    EXPECT_LE(keys.back(), link.slowestKeyMs) << times;
+    EXPECT_LE(*std::max_element(run.keyMs.begin(), run.keyMs.end()), link.slowestKeyMs) << times;
     std::printf("[ FIGURE   ] %s: at most %lld ms behind, %.1f frames a second, Tab to the screen in%s ms (median %lld)\n",
                 link.name, run.mostBehindMs, run.framesPerSecond, times.c_str(), median);
 
     // Once the link has caught up, the screen is the one a fast terminal shows at the end.
     CVirtualTerminal fast;
     fast.Type(run.spaceAt, " ");
-    for (long long at : tabTimes)
+    for (long long at : linkTabTimes)
         fast.Type(run.spaceAt + at, "\t");
-    fast.Type(run.spaceAt + escAt, "\x1b");
+    fast.Type(run.spaceAt + linkEscAt, "\x1b");
     PlayGame(fast);
     EXPECT_TRUE(run.restored);
     EXPECT_TRUE(SameScreen(run.finalScreen, fast.Screen()));

@@ -18,7 +18,8 @@ public:
     // the frames (9,600 baud) answers within about one.
     static constexpr long long lateMs = 100;
     static constexpr long long checkEveryMs = 1000;
-    static constexpr long long firstAnswerMs = 2000;
+    // Long enough for the introduction box to cross a 2,400 baud link, and the answer after it.
+    static constexpr long long firstAnswerMs = 5000;
     static constexpr long long askAgainMs = 1000;
     static constexpr long long askAgainAtMostMs = 64000;
     // A frame this large fills much of a terminal's own queue: the next waits for it.
