@@ -3,15 +3,9 @@
 #include <cstddef>
 
 // Decides when a frame may go to a terminal that may sit at the far end of a link holding bytes
-// back (a remote session, a relay): a terminal shows a frame only once every byte before it has
-// come, and only the terminal can tell when that is, by answering a cursor position request.
-// While the terminal keeps up it is asked once a second, and a frame waits only once an answer is
-// late; once one has come late, every frame asks and waits for the answer to the one before, as
-// does a frame after a large one (a box, a repaint) at any time. The
-// changes meanwhile go out together in the next frame, so frames never queue on the link, and a
-// terminal that stops reading (a frozen remote session) is sent next to nothing. A terminal that
-// has never answered is taken, after a while, for one that never does. It does no I/O and reads
-// no clock.
+// back: only the terminal's answer to a cursor position request tells that it has shown what came
+// before, so frames wait for answers and never queue on the link (README.md, "How it is built",
+// tells the rule). It does no I/O and reads no clock.
 class CFramePacer {
 public:
     // An answer later than two frames: the terminal is behind. A link that just keeps up with

@@ -6,13 +6,9 @@
 #include <deque>
 #include <vector>
 
-// The keys waiting for the game, which takes one code a frame. A terminal cannot tell a key
-// held down from keys pressed again, nor a paste from typing, so what waits is bounded by when
-// keys arrive: a copy of a key that arrives in a later read, at most repeatGapMs after the copy
-// before it, while an earlier copy still waits, is a repeat and is dropped; a key that has waited
-// longestWaitMs unread is dropped. A held key thus stops acting soon after it is let go, a key
-// pressed after a flood of them is read within a second, and keys that arrive in one read, or
-// pressed by hand at least repeatGapMs apart, all act in order. It does no I/O and reads no clock.
+// The keys waiting for the game, which takes one code a frame: the repeats of a held key and keys
+// that waited too long are dropped, so that the game never falls behind what is typed (README.md,
+// "How it is built", tells the rule). It does no I/O and reads no clock.
 class CKeyQueue {
 public:
     // Auto-repeat sends a held key every 25 to 50 ms; a person pressing a key again takes longer.
