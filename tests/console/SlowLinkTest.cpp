@@ -36,7 +36,7 @@ TEST(FramePacerTest, HoldsFramesWhileAnAnswerIsLateAndAsksEveryFrameOnceBehind)
     EXPECT_TRUE(pacer.MaySend(1000 + CFramePacer::lateMs - 1));
     EXPECT_FALSE(pacer.MaySend(1000 + CFramePacer::lateMs));
     EXPECT_FALSE(pacer.MaySend(100000)) << "a terminal that answered before is waited for";
-    EXPECT_EQ(pacer.NextChange(1100), -1);
+    EXPECT_EQ(pacer.NextChange(1100), 1000 + CFramePacer::askAgainMs) << "when to ask again";
     pacer.Answered(1300);
     EXPECT_TRUE(pacer.MaySend(1300));
     EXPECT_TRUE(pacer.ShouldAsk(1300, 40)) << "behind: the next frame asks at once";

@@ -117,8 +117,9 @@ void CConsoleHost::Sleep(int milliseconds)
     }
 }
 
-// How long a read for a key may wait: until a pending Esc counts as a key, or a frame held for
-// a terminal that may never answer goes out; -1: as long as it takes.
+// How long a read for a key may wait: until a pending Esc counts as a key, a frame held for a
+// terminal that may never answer goes out, or an overdue answer is asked for again; -1: as long
+// as it takes.
 int CConsoleHost::WaitLimit()
 {
     const long long now = terminal.Now();

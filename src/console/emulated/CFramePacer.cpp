@@ -20,13 +20,16 @@ bool CFramePacer::ShouldAsk(long long now, std::size_t bytes) const
 
 long long CFramePacer::NextChange(long long now) const
 {
-    const bool holdEnds = waiting && !answered && now < askedAt + firstAnswerMs;
-    return holdEnds ? askedAt + firstAnswerMs : -1;
+    if (waiting && !answered && now < askedAt + firstAnswerMs)
+        return askedAt + firstAnswerMs;
+    if (Owed())
+        return std::max(now, askedAt + std::max(askAgainAfterMs, 4 * slowestAnswerMs));
+    return -1;
 }
 
 bool CFramePacer::ShouldAskAgain(long long now) const
 {
-    return Owed() && now - askedAt >= std::max(askAgainAfterMs, 4 * slowestAnswerMs);
+    return Owed() && now >= NextChange(now);
 }
 
 void CFramePacer::Asked(long long now, std::size_t bytes)

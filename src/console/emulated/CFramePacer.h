@@ -23,7 +23,8 @@ public:
     bool MaySend(long long now) const;
     // Whether the frame of `bytes` going out now asks for an answer.
     bool ShouldAsk(long long now, std::size_t bytes) const;
-    // When a frame held now may go out without an answer; -1: only an answer lets it.
+    // When a frame held now may go out without an answer, or a request go out again; -1: only an
+    // answer changes anything.
     long long NextChange(long long now) const;
 
     // Whether a request goes out again now, alone: the answer is long overdue, far later than any

@@ -213,8 +213,9 @@ void CTtyTerminal::WaitForForeground() const
     }
 }
 
-// Whether the terminal is the process's to use: another job in the foreground has it (a shell
-// that took it back), and is not to be written to, its modes changed or its input flushed.
+// Whether the process may use the terminal: not while another job has it in the foreground (a
+// shell that took it back), when nothing is to be written to it, its modes are not to be changed
+// and its input is not to be flushed.
 bool CTtyTerminal::InForeground() const
 {
     if (!controlling)
@@ -300,6 +301,12 @@ void CTtyTerminal::WaitForForegroundAgain()
         kill(0, SIGTTIN);
         if (continues == continuesBefore && !InForeground())
             HangUp();
+    }
+    // Given back without a stop and a resume, whose handler would have done this.
+    const CHeldSignals held(HandledSignals());
+    if (!modesTaken) {
+        TakeModes();
+        repaint = 1;
     }
 }
 
