@@ -24,7 +24,8 @@ using CConsoleFrame = std::vector<CConsoleCall>;
 // Frames 1 to this one draw the court and settle; the rest are steady.
 constexpr int settlingFrames = 5;
 
-// Plays the real game in this process on a console that records its calls: Space closes the
+// Plays the real game in this process on the emulated console, its calls recorded as the
+// console functions make them, over a terminal of the recorder's own: Space closes the
 // introduction box, the cheat mode plays `frames` frames without keys, then Esc ends the game.
 // Entry 0 holds the calls that draw the introduction box, entry n those up to the sleep of
 // frame n, and the last entry those after the last sleep.

@@ -64,7 +64,8 @@ struct CStep {
 
 class CSearch {
 public:
-    CSearch(const CVtScreen& from, const CVtScreen& to) : from(from), to(to), columns(to.Columns()), rows(to.Rows())
+    CSearch(const CVtScreen& before, const CVtScreen& after)
+        : from(before), to(after), columns(after.Columns()), rows(after.Rows())
     {
         changeOf.assign(static_cast<std::size_t>(columns * rows), -1);
         for (int y = 0; y < rows; ++y)
@@ -351,13 +352,13 @@ private:
     int Move(const CState& state, int x, int y, std::string* bytes) const
     {
         int cheapest = -1;
-        std::string best;
+        std::string cheapestBytes;
         auto consider = [&](int cost, auto emit) {
             if (cost >= 0 && (cheapest < 0 || cost < cheapest)) {
                 cheapest = cost;
                 if (bytes != nullptr) {
-                    best.clear();
-                    emit(best);
+                    cheapestBytes.clear();
+                    emit(cheapestBytes);
                 }
             }
         };
@@ -381,7 +382,7 @@ private:
             Horizontal(state, 0, x, y, &out);
         });
         if (bytes != nullptr)
-            *bytes += best;
+            *bytes += cheapestBytes;
         return cheapest;
     }
 

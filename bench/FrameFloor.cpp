@@ -1,5 +1,5 @@
-// How far the presenter's frames are from the fewest bytes: the game played on the recording
-// console, each frame presented as the game's console presents it, and for each steady frame
+// How far the presenter's frames are from the fewest bytes: the game played with its console
+// calls recorded (CConsoleRecording.h), each frame presented as the game's console presents it, and for each steady frame
 // the fewest bytes that bring the terminal from the frame before to it (FewestBytes.h), from
 // the colours the presenter left, and over the steady frames as a whole.
 //

@@ -12,7 +12,7 @@ namespace {
 // through its write. No key ever comes, and sleeps take no time.
 class CBenchTerminal final : public CTerminalIo {
 public:
-    CBenchTerminal(int fd, std::vector<std::string>* shown) : tty(dup(fd)), shown(shown) {}
+    CBenchTerminal(int fd, std::vector<std::string>* presentations) : tty(dup(fd)), shown(presentations) {}
 
     int Read(unsigned char*, int, int) override { return 0; }
     void Write(const char* bytes, std::size_t size) override
@@ -28,7 +28,7 @@ public:
     bool TakeRepaint() override { return tty.TakeRepaint(); }
     void SetSignalKeys(bool on) override { tty.SetSignalKeys(on); }
     // The benchmark's own standard output stays its own.
-    bool StdoutIsTerminal() override { return false; }
+    bool TakesStandardOutput() override { return false; }
     void SetExitSequence(const char* bytes, std::size_t size) override { tty.SetExitSequence(bytes, size); }
     void Restore() override { tty.Restore(); }
 
@@ -39,7 +39,10 @@ private:
 
 class CGameEncoder final : public CFrameEncoder {
 public:
-    CGameEncoder(int fd, std::vector<std::string>* shown) : terminal(fd, shown), shown(shown) { CConsoleHost::Start(terminal); }
+    CGameEncoder(int fd, std::vector<std::string>* presentations) : terminal(fd, presentations), shown(presentations)
+    {
+        CConsoleHost::Start(terminal);
+    }
     ~CGameEncoder() override { CConsoleHost::Stop(); }
     CGameEncoder(const CGameEncoder&) = delete;
     CGameEncoder& operator=(const CGameEncoder&) = delete;

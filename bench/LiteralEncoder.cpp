@@ -13,7 +13,7 @@ constexpr int ansiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 class CLiteralEncoder final : public CFrameEncoder {
 public:
-    explicit CLiteralEncoder(int fd) : fd(fd) {}
+    explicit CLiteralEncoder(int terminal) : fd(terminal) {}
 
     void Apply(const CConsoleCall& call) override
     {

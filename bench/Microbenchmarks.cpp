@@ -6,8 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <deque>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -72,12 +72,12 @@ void DecodeKeyBurst(benchmark::State& state)
     const std::string burst = KeyBurst();
     const auto* bytes = reinterpret_cast<const unsigned char*>(burst.data());
     CKeyDecoder decoder;
-    std::deque<int> codes;
+    std::vector<CKey> keys;
     long long now = 0;
     for (auto _ : state) {
-        decoder.Feed(bytes, static_cast<int>(burst.size()), ++now, codes);
-        benchmark::DoNotOptimize(codes.back());
-        codes.clear();
+        decoder.Feed(bytes, static_cast<int>(burst.size()), ++now, keys);
+        benchmark::DoNotOptimize(keys.back());
+        keys.clear();
     }
     state.SetBytesProcessed(state.iterations() * static_cast<long long>(burst.size()));
 }

@@ -88,7 +88,7 @@ CTerminalRun RunInTerminal(const std::string& program, int frames, const CVtScre
     clockid_t cpuClock{};
     clock_getcpuclockid(child, &cpuClock);
 
-    enum class EPhase { intro, play, pressing, ending } phase = EPhase::intro;
+    enum class EPhase { introBox, play, pressing, ending } phase = EPhase::introBox;
     CVtScreen screen(80, 25);
     std::optional<CTerminalFrame> arriving;
     CWriteCounts counted;
@@ -99,7 +99,7 @@ CTerminalRun RunInTerminal(const std::string& program, int frames, const CVtScre
     for (;;) {
         const double now = NowMs();
         if (now > deadline) {
-            run.failure = phase == EPhase::intro ? "the introduction box never appeared" : "the game did not end";
+            run.failure = phase == EPhase::introBox ? "the introduction box never appeared" : "the game did not end";
             kill(child, SIGKILL);
             break;
         }
@@ -128,9 +128,16 @@ CTerminalRun RunInTerminal(const std::string& program, int frames, const CVtScre
             }
             const double at = NowMs() - start;
             if (!arriving)
-                arriving = CTerminalFrame{at, {}, 0, 0};
+                arriving = CTerminalFrame{at, {}, 0, 0, 0};
             arriving->bytes.append(bytes, static_cast<std::size_t>(count));
-            if (phase == EPhase::intro && run.introMs < 0) {
+            // Each request is answered at once, as a terminal that keeps up does, and counted
+            // apart from what the frame draws.
+            for (std::size_t found; (found = arriving->bytes.find(positionRequest)) != std::string::npos;) {
+                arriving->bytes.erase(found, positionRequest.size());
+                ++arriving->requests;
+                Send(master, "\x1b[1;1R");
+            }
+            if (phase == EPhase::introBox && run.introMs < 0) {
                 screen.Feed(std::string_view(bytes, static_cast<std::size_t>(count)));
                 if (Shows(screen, intro))
                     run.introMs = at;
@@ -149,7 +156,7 @@ CTerminalRun RunInTerminal(const std::string& program, int frames, const CVtScre
         cpuCounted = cpu;
         run.frames.push_back(std::move(*arriving));
         arriving.reset();
-        if (phase == EPhase::intro && run.introMs >= 0) {
+        if (phase == EPhase::introBox && run.introMs >= 0) {
             Send(master, " ");
             phase = EPhase::play;
         } else if (phase == EPhase::play && static_cast<int>(run.frames.size()) > frames) {

@@ -8,6 +8,8 @@
 #include "CConsoleRecording.h"
 #include "CFrameEncoder.h"
 #include "CVtScreen.h"
+#include "LinkFigures.h"
+#include "LinkRun.h"
 #include "Microbenchmarks.h"
 #include "ProcessStats.h"
 #include "Replay.h"
@@ -15,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -165,6 +168,12 @@ void ReportRun(const CTerminalRun& run, const CRunFigures& figures, const std::v
     std::printf("  peak memory (max RSS)          %ld KiB\n", run.maxRssKb);
     std::printf("  exit code                      %d\n", run.exitCode);
     std::printf("  frames the same as replayed    %d of %d, byte for byte\n", same, compared);
+    int requests = 0;
+    for (int frame = settlingFrames + 1; frame <= frames && frame < static_cast<int>(run.frames.size()); ++frame)
+        requests += run.frames[static_cast<std::size_t>(frame)].requests;
+    const double requestBytes = static_cast<double>(requests * static_cast<int>(positionRequest.size()));
+    std::printf("  cursor position requests       %d in those frames, %.2f bytes a frame besides the above "
+                "(the terminal answering at once)\n", requests, requestBytes / (frames - settlingFrames));
     std::printf("  Esc alone to the game's end    median %.1f ms, %.1f to %.1f ms (%zu presses at random moments of the frame)\n",
                 Median(escLatencies), Minimum(escLatencies), Maximum(escLatencies), escLatencies.size());
 }
@@ -181,6 +190,39 @@ void ReportEncodings(const std::vector<CEncoding>& encodings)
                     Median(encoding.bytes), Mean(encoding.bytes), Maximum(encoding.bytes), Median(encoding.writes),
                     Maximum(encoding.writes), Median(encoding.cpuUs), Median(encoding.bytes) / Median(literal.bytes),
                     Median(encoding.writes) / Median(literal.writes), Median(encoding.cpuUs) / Median(literal.cpuUs));
+}
+
+// Over a slow link: the game as it paces its frames by the terminal's answers, on virtual time,
+// against the other encoders writing every frame of a game of the same length as it comes.
+void ReportSlowLinks(const std::vector<CEncoding>& encodings, const std::vector<std::vector<long long>>& frameBytes)
+{
+    std::printf("\nOver a slow link that holds what it is sent, the terminal answering requests (virtual time; "
+                "Space once the\nintroduction box is on the screen, Tab at 5, 6, 15, 16, 25 and 26 s; frames shown "
+                "from 10 to 30 s, the rest from 10 s on):\n");
+    std::printf("  %-14s %-24s %15s %12s   %s\n", "", "", "frames a second", "most behind", "Tab to the screen, median and max");
+    for (const int rate : {960, 240}) {
+        const char* link = rate == 960 ? "9,600 baud" : "2,400 baud";
+        auto report = [&](const char* name, double framesPerSecond, long long mostBehind, const std::vector<long long>& keys) {
+            std::printf("  %-14s %-24s %15.1f %9lld ms   %lld ms, %lld ms\n", link, name, framesPerSecond, mostBehind,
+                        MedianKeyMs(keys), *std::max_element(keys.begin(), keys.end()));
+            link = "";
+        };
+        const CLinkRun game = PlayOverALink(rate, 0, true);
+        report("the game", game.framesPerSecond, game.mostBehindMs, game.keyMs);
+        for (std::size_t encoding = 1; encoding < encodings.size(); ++encoding) {
+            const CLinkFigures figures = LinkFiguresOf(frameBytes[encoding], rate);
+            report(encodings[encoding].name.c_str(), figures.framesPerSecond, figures.mostBehindMs, figures.keyMs);
+        }
+    }
+}
+
+// The bytes of each presentation, for a game long enough for the slow-link figures.
+std::vector<long long> FrameBytes(const std::vector<CConsoleFrame>& recording, const CEncoderMaker& make)
+{
+    std::vector<long long> bytes;
+    for (const CFrameCost& cost : Replay(recording, make))
+        bytes.push_back(cost.bytes);
+    return bytes;
 }
 
 const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
@@ -241,6 +283,11 @@ int Run(const COptions& options)
     const CRunFigures figures = Figures(run, frames);
     ReportRun(run, figures, replayed, frames, escLatencies);
     ReportEncodings(encodings);
+    const std::vector<CConsoleFrame> longRecording = RecordGame(static_cast<int>(linkEscAt / frameMs) + 20);
+    std::vector<std::vector<long long>> frameBytes;
+    for (const CEncoding& encoding : encodings)
+        frameBytes.push_back(FrameBytes(longRecording, encoding.make));
+    ReportSlowLinks(encodings, frameBytes);
     const bool goalsMet = ReportTargets(run, figures, encodings.front(), ncursesVersion.empty() ? nullptr : &encodings[1]);
 
     RegisterMicrobenchmarks(recording, settlingFrames + 1, frames);

@@ -1,6 +1,7 @@
 // Terminals that erase cells in the background colour in force (xterm) and those that erase
 // them in their default colours (GNU screen, TERM=screen): the presenter draws right on both.
 #include "CVtScreen.h"
+#include "CaseName.h"
 #include "ConsoleChecks.h"
 #include "console/emulated/CPresenter.h"
 #include "console/emulated/CScreenBuffer.h"
@@ -25,16 +26,22 @@ CScreenBuffer BoxOverBlack()
     return buffer;
 }
 
-class PresenterBackgroundEraseTest : public testing::TestWithParam<bool> {};
+struct CEraseCase {
+    const char* name;
+    bool backgroundErase;
+};
 
-INSTANTIATE_TEST_SUITE_P(Terminals, PresenterBackgroundEraseTest, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "ErasesInBackground" : "ErasesInDefault"; });
+const CEraseCase eraseCases[] = {{"ErasesInDefault", false}, {"ErasesInBackground", true}};
+
+class PresenterBackgroundEraseTest : public testing::TestWithParam<CEraseCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Terminals, PresenterBackgroundEraseTest, testing::ValuesIn(eraseCases), CaseName<CEraseCase>);
 
 // Drawn first, and again after a repaint, every cell shows its background on a terminal that
 // erases as the presenter was told.
 TEST_P(PresenterBackgroundEraseTest, EveryCellShowsItsBackground)
 {
-    const bool backgroundErase = GetParam();
+    const bool backgroundErase = GetParam().backgroundErase;
     CVtScreen screen(80, 25, U'.');
     screen.SetBackgroundErase(backgroundErase);
     CPresenter presenter(true, 80, 25, backgroundErase);

@@ -52,8 +52,9 @@ TEST_F(ConsoleHostTest, PrintfLandsAtTheCursorInOrderWithDirectWrites)
     EXPECT_EQ(screen.CursorX(), 35);
 }
 
-// With standard output redirected, printf's plain text goes there, and the screen still works.
-TEST_F(ConsoleHostTest, RedirectedStandardOutputGetsThePlainText)
+// Whatever standard output is (a file here), printf's text lands in the console, at the cursor,
+// and nothing reaches the file.
+TEST_F(ConsoleHostTest, PrintfLandsInTheConsoleWhateverStandardOutputIs)
 {
     char path[] = "/tmp/paddle-stdout-XXXXXX";
     const int file = mkstemp(path);
@@ -61,20 +62,42 @@ TEST_F(ConsoleHostTest, RedirectedStandardOutputGetsThePlainText)
     std::fflush(stdout);
     const int saved = dup(STDOUT_FILENO);
     dup2(file, STDOUT_FILENO);
-    terminal.SetStdoutIsTerminal(false);
     Start();
     MoveTo(3, 3);
     printf("score %d", 10);
     _cprintf("x");
+    const std::string shown = Row(3, 3, 9);
+    CConsoleHost::Stop();
     std::fflush(stdout);
     dup2(saved, STDOUT_FILENO);
     close(saved);
-    EXPECT_EQ(Row(3, 3, 2), "x.");
+    EXPECT_EQ(shown, "score 10x");
     char text[64] = {};
-    EXPECT_EQ(pread(file, text, sizeof text - 1, 0), 8);
-    EXPECT_STREQ(text, "score 10");
+    EXPECT_EQ(pread(file, text, sizeof text - 1, 0), 0) << text;
     close(file);
     unlink(path);
+}
+
+// Ctrl+C, Ctrl+Z and Ctrl+\ that arrive as codes during play (a terminal in a keyboard protocol
+// of its own, or one whose signal keys cannot reach the process) raise their signals through the
+// terminal, plain or encoded; while a read waits for a key they are keys.
+TEST_F(ConsoleHostTest, SignalKeysThatArriveAsCodesRaiseTheirSignalsDuringPlayOnly)
+{
+    terminal.SetRaisesSignalKeys(true);
+    terminal.Type(0, "\x03\x1b[99;5u\x1a\x1b[27;5;92~x");
+    terminal.Type(500, "\x1b[99;5u");
+    Start();
+    const int waiting = _kbhit();
+    const int first = _getch();
+    const int waitingAfter = _kbhit();
+    const int inWait = _getch();
+    CConsoleHost::Stop();
+    EXPECT_EQ(waiting, 1);
+    EXPECT_EQ(first, 'x');
+    EXPECT_EQ(waitingAfter, 0);
+    EXPECT_EQ(inWait, 3) << "inside a wait Ctrl+C is a key";
+    EXPECT_EQ(terminal.Events(), (std::vector<std::string>{"signal key 3", "signal key 3", "signal key 26", "signal key 28",
+                                                            "signal keys off", "write", "signal keys on", "write"}));
 }
 
 TEST_F(ConsoleHostTest, KbhitNeverWaitsAndReportsASecondCode)

@@ -91,7 +91,30 @@ const std::vector<CKeyCase> keyCases = {
     {"X10 mouse press, then P", "\x1b[M#HHP", {80}},
     {"X10 mouse press far right, its bytes past 127", "\x1b[M \xc8\x9f", {}},
     {"cursor position report", "\x1b[12;40R", {}},
-    {"kitty keyboard protocol", "\x1b[97;5u", {}},
+    {"kitty protocol: Esc", "\x1b[27u", {27}},
+    {"kitty protocol: Enter", "\x1b[13u", {13}},
+    {"kitty protocol: Tab", "\x1b[9u", {9}},
+    {"kitty protocol: Backspace", "\x1b[127u", {8}},
+    {"kitty protocol: Space, every key reported", "\x1b[32u", {32}},
+    {"kitty protocol: Ctrl+C", "\x1b[99;5u", {3}},
+    {"kitty protocol: Ctrl+C repeated", "\x1b[99;5:2u", {3}},
+    {"kitty protocol: Ctrl+C released", "\x1b[99;5:3u", {}},
+    {"kitty protocol: Ctrl+A", "\x1b[97;5u", {1}},
+    {"kitty protocol: Ctrl+Backslash", "\x1b[92;5u", {28}},
+    {"kitty protocol: Ctrl+Space", "\x1b[32;5u", {0, 3}},
+    {"kitty protocol: Shift+H with its shifted key", "\x1b[104:72;2u", {72}},
+    {"kitty protocol: Shift+P", "\x1b[112;2u", {80}},
+    {"kitty protocol: h with Caps Lock on", "\x1b[104;65u", {104}},
+    {"kitty protocol: e acute", "\x1b[233u", {0x82}},
+    {"kitty protocol: Alt+x", "\x1b[120;3u", {}},
+    {"kitty protocol: Shift alone", "\x1b[57441;2u", {}},
+    {"kitty protocol: Up released", "\x1b[1;1:3A", {}},
+    {"modifyOtherKeys: Esc", "\x1b[27;1;27~", {27}},
+    {"modifyOtherKeys: Enter", "\x1b[27;1;13~", {13}},
+    {"modifyOtherKeys: Ctrl+C", "\x1b[27;5;99~", {3}},
+    {"modifyOtherKeys: Ctrl+Backslash", "\x1b[27;5;92~", {28}},
+    {"modifyOtherKeys: Shift+H", "\x1b[27;2;72~", {72}},
+    {"modifyOtherKeys: Alt+x", "\x1b[27;3;120~", {}},
     {"DEC private reply", "\x1b[?1;2c", {}},
     {"unknown SS3 key", "\x1bOZ", {}},
     {"Alt+x as ESC prefix", "\x1bx", {}},
@@ -99,13 +122,25 @@ const std::vector<CKeyCase> keyCases = {
     {"Alt+Enter", "\x1b\r", {}},
 };
 
+// The codes of the keys, in the order the game reads them.
+CCodes Codes(const std::vector<CKey>& keys)
+{
+    CCodes codes;
+    for (const CKey& key : keys) {
+        codes.push_back(key.code);
+        if (key.second >= 0)
+            codes.push_back(key.second);
+    }
+    return codes;
+}
+
 CCodes Decode(const std::string& bytes, long long at = 0)
 {
     CKeyDecoder decoder;
-    std::deque<int> codes;
-    decoder.Feed(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()), at, codes);
-    decoder.Expire(at + 10 * timeout, codes);
-    return CCodes(codes.begin(), codes.end());
+    std::vector<CKey> keys;
+    decoder.Feed(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()), at, keys);
+    decoder.Expire(at + 10 * timeout, keys);
+    return Codes(keys);
 }
 
 }  // namespace
@@ -123,15 +158,15 @@ TEST(KeyDecoderTest, JoinsAKeyArrivingInPieces)
     for (const CKeyCase& key : keyCases)
         for (std::size_t piece = 1; piece < key.bytes.size(); ++piece) {
             CKeyDecoder decoder;
-            std::deque<int> codes;
+            std::vector<CKey> keys;
             const auto* bytes = reinterpret_cast<const unsigned char*>(key.bytes.data());
             long long now = 0;
             for (std::size_t at = 0; at < key.bytes.size(); at += piece, now += 25) {
-                decoder.Expire(now, codes);
-                decoder.Feed(bytes + at, static_cast<int>(std::min(piece, key.bytes.size() - at)), now, codes);
+                decoder.Expire(now, keys);
+                decoder.Feed(bytes + at, static_cast<int>(std::min(piece, key.bytes.size() - at)), now, keys);
             }
-            decoder.Expire(now + 1000, codes);
-            EXPECT_EQ(CCodes(codes.begin(), codes.end()), key.codes) << key.name << " in pieces of " << piece;
+            decoder.Expire(now + 1000, keys);
+            EXPECT_EQ(Codes(keys), key.codes) << key.name << " in pieces of " << piece;
         }
 }
 
@@ -150,17 +185,19 @@ TEST(KeyDecoderTest, KeysInOneReadComeInOrder)
 TEST(KeyDecoderTest, LoneEscapeCountsOnlyAfterTheTimeout)
 {
     CKeyDecoder decoder;
-    std::deque<int> codes;
+    std::vector<CKey> keys;
     const unsigned char esc = 0x1B;
-    decoder.Feed(&esc, 1, 100, codes);
+    decoder.Feed(&esc, 1, 100, keys);
     EXPECT_EQ(decoder.Deadline(), 100 + timeout);
-    decoder.Expire(100 + timeout - 1, codes);
-    EXPECT_TRUE(codes.empty());
-    decoder.Expire(100 + timeout, codes);
-    EXPECT_EQ(CCodes(codes.begin(), codes.end()), CCodes{27});
+    decoder.Expire(100 + timeout - 1, keys);
+    EXPECT_TRUE(keys.empty());
+    decoder.Expire(100 + timeout, keys);
+    EXPECT_EQ(Codes(keys), CCodes{27});
     EXPECT_FALSE(decoder.Deadline().has_value());
 }
 
+// What a key cut off at its end gives, once its timeout has passed, or at once when the input
+// has ended (Flush).
 TEST(KeyDecoderTest, TimedOutPrefixes)
 {
     struct CCase {
@@ -177,18 +214,25 @@ TEST(KeyDecoderTest, TimedOutPrefixes)
         {"cut-off UTF-8", "\xe2\x96", {}},
         {"Tab, then a lone Esc", "\t\x1b", {9, 27}},
     };
-    for (const CCase& c : cases)
+    for (const CCase& c : cases) {
         EXPECT_EQ(Decode(c.bytes), c.codes) << c.name;
+        CKeyDecoder decoder;
+        std::vector<CKey> keys;
+        decoder.Feed(reinterpret_cast<const unsigned char*>(c.bytes.data()), static_cast<int>(c.bytes.size()), 0, keys);
+        decoder.Flush(keys);
+        EXPECT_EQ(Codes(keys), c.codes) << c.name << ", flushed";
+        EXPECT_FALSE(decoder.Deadline().has_value()) << c.name << ", flushed";
+    }
 }
 
 TEST(KeyDecoderTest, EscapeThenLettersAfterTheTimeoutAreThreeKeys)
 {
     CKeyDecoder decoder;
-    std::deque<int> codes;
-    decoder.Feed(reinterpret_cast<const unsigned char*>("\x1b"), 1, 0, codes);
-    decoder.Expire(timeout, codes);
-    decoder.Feed(reinterpret_cast<const unsigned char*>("[A"), 2, timeout + 5, codes);
-    EXPECT_EQ(CCodes(codes.begin(), codes.end()), (CCodes{27, '[', 'A'}));
+    std::vector<CKey> keys;
+    decoder.Feed(reinterpret_cast<const unsigned char*>("\x1b"), 1, 0, keys);
+    decoder.Expire(timeout, keys);
+    decoder.Feed(reinterpret_cast<const unsigned char*>("[A"), 2, timeout + 5, keys);
+    EXPECT_EQ(Codes(keys), (CCodes{27, '[', 'A'}));
 }
 
 // A byte that cannot belong to a sequence ends it; the byte is a key of its own.
@@ -254,7 +298,7 @@ TEST(KeyDecoderTest, SurvivesRandomBytes)
     const std::string alphabet = "\x1b[O;0123456789ABCDPQRSabcd~$^@\t \xc3\xa9\xe2\x96\x88\x80\xff\0"s;
     for (int round = 0; round < 2000; ++round) {
         CKeyDecoder decoder;
-        std::deque<int> codes;
+        std::vector<CKey> keys;
         long long now = 0;
         bool timedOut = false;
         const int length = static_cast<int>(random() % 64);
@@ -262,29 +306,36 @@ TEST(KeyDecoderTest, SurvivesRandomBytes)
             const auto byte = static_cast<unsigned char>(random() % 4 == 0 ? random() % 256 : alphabet[random() % alphabet.size()]);
             now += static_cast<long long>(random() % 30);
             const bool due = decoder.Deadline().has_value() && now >= *decoder.Deadline();
-            decoder.Expire(now, codes);
+            decoder.Expire(now, keys);
             timedOut = timedOut || due;
-            decoder.Feed(&byte, 1, now, codes);
+            decoder.Feed(&byte, 1, now, keys);
         }
         if (!timedOut) {
-            for (int code : codes)
+            for (int code : Codes(keys))
                 ASSERT_NE(code, 27) << "an Esc became a key while bytes kept coming, round " << round;
         }
-        decoder.Expire(now + timeout, codes);
-        for (int code : codes) {
+        decoder.Expire(now + timeout, keys);
+        for (int code : Codes(keys)) {
             ASSERT_GE(code, 0);
             ASSERT_LE(code, 255);
         }
     }
 }
 
-// Past its bound the queue takes no more keys, and a key that does not fit whole is dropped
-// whole: its lead code never waits without its second.
-TEST(KeyDecoderTest, TheQueueStopsAtItsBoundAndDropsKeysWhole)
+// The terminal's answers to a cursor position request come among the keys, whole or in pieces:
+// they are counted, never read as keys, and no key around them is lost or held up.
+TEST(KeyDecoderTest, TakesCursorPositionReportsOutFromAmongTheKeys)
 {
-    const std::string flood(CKeyDecoder::maxWaitingCodes - 1, 'x');
-    const CCodes codes = Decode(flood + "\x1b[A" + "y" + "z");
-    ASSERT_EQ(codes.size(), CKeyDecoder::maxWaitingCodes);
-    EXPECT_EQ(codes[codes.size() - 2], 'x');
-    EXPECT_EQ(codes.back(), 'y') << "the arrow did not fit and went whole; 'y' did";
+    const std::string bytes = "a\x1b[12;40Rb\x1b[1;5R\x1b[B\x1b\x1b[3;4R\x1b[R";
+    const CCodes codes{'a', 'b', 224, 80, 27, 0, 61};  // an Esc just before an answer; F3 alone is a key
+    for (std::size_t piece = 1; piece <= bytes.size(); ++piece) {
+        CKeyDecoder decoder;
+        std::vector<CKey> keys;
+        int reports = 0;
+        for (std::size_t at = 0; at < bytes.size(); at += piece)
+            reports += decoder.Feed(reinterpret_cast<const unsigned char*>(bytes.data()) + at,
+                                    static_cast<int>(std::min(piece, bytes.size() - at)), 0, keys);
+        EXPECT_EQ(reports, 3) << "in pieces of " << piece;
+        EXPECT_EQ(Codes(keys), codes) << "in pieces of " << piece;
+    }
 }

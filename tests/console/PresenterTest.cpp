@@ -16,8 +16,8 @@ constexpr char32_t prior = U'~';  // what the terminal showed before
 // A buffer, the presenter and a terminal screen of a given size, with auto-wrap off as the
 // console host leaves it.
 struct CPresented {
-    CPresented(bool utf8, int columns, int rows, int bufferColumns = 80, int bufferRows = 25)
-        : buffer(bufferColumns, bufferRows), presenter(utf8, columns, rows), screen(columns, rows, prior), utf8(utf8)
+    CPresented(bool unicode, int columns, int rows, int bufferColumns = 80, int bufferRows = 25)
+        : buffer(bufferColumns, bufferRows), presenter(unicode, columns, rows), screen(columns, rows, prior), utf8(unicode)
     {
         screen.Feed("\x1b[?7l");
     }

@@ -2,66 +2,17 @@
 
 #include "Shell.h"
 
-#include <cerrno>
 #include <csignal>
-#include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <poll.h>
 #include <stdexcept>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr auto startTimeout = std::chrono::seconds(10);
-
-// Starts a program with its output in `log`; the program dies with the test process, so that a
-// test killed on a timeout leaves no X server behind. `extraFd` becomes its descriptor 3.
-pid_t Spawn(const std::vector<std::string>& arguments, const std::string& directory, const std::string& log,
-            const std::vector<std::string>& environment, int extraFd = -1)
-{
-    const pid_t pid = fork();
-    if (pid != 0)
-        return pid;
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    setpgid(0, 0);  // a group of its own: the test's terminal signals do not reach it
-    const int output = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    const int nothing = open("/dev/null", O_RDONLY);
-    dup2(nothing, 0);
-    dup2(output, 1);
-    dup2(output, 2);
-    if (extraFd >= 0)
-        dup2(extraFd, 3);
-    for (int fd = extraFd >= 0 ? 4 : 3; fd < 1024; ++fd)
-        close(fd);
-    for (const std::string& variable : environment)
-        putenv(const_cast<char*>(variable.c_str()));
-    if (chdir(directory.c_str()) != 0)
-        _exit(127);
-    std::vector<char*> argv = ArgumentVector(arguments);
-    execvp(argv[0], argv.data());
-    _exit(127);
-}
-
-bool Exited(pid_t pid)
-{
-    int status;
-    return waitpid(pid, &status, WNOHANG) == pid;
-}
-
-// Sends the signal, gives the process a moment to end, then kills it.
-void Stop(pid_t pid, int signal)
-{
-    if (pid <= 0)
-        return;
-    kill(pid, signal);
-    if (!PollUntil([pid] { return Exited(pid); }, std::chrono::milliseconds(2000))) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
-}
+// How long a program that is asked to end may take before it is killed.
+constexpr auto stopGrace = std::chrono::seconds(2);
 
 }  // namespace
 
@@ -92,9 +43,11 @@ void CXterm::End()
 {
     // Closing xterm hangs up the command's terminal; a command that ignores SIGHUP is killed
     // with its process group.
-    Stop(terminal, SIGTERM);
+    if (terminal)
+        terminal->End(SIGTERM, stopGrace);
     run.EndCommand();
-    Stop(server, SIGTERM);
+    if (server)
+        server->End(SIGTERM, stopGrace);
 }
 
 void CXterm::StartServer()
@@ -105,8 +58,11 @@ void CXterm::StartServer()
     // The server picks a free display itself and writes its number once it accepts clients.
     // -noreset: otherwise it resets whenever its last client leaves, and a client connecting
     // during the reset is refused.
-    server = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"},
-                   run.Directory(), run.Directory() + "/xvfb.log", {}, ready[1]);
+    CChildProcess::COptions options;
+    options.descriptors = {ready[1]};
+    options.directory = run.Directory();
+    server = CChildProcess::WithLog({"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"},
+                                    run.Directory() + "/xvfb.log", options);
     close(ready[1]);
     std::string number;
     pollfd input{ready[0], POLLIN, 0};
@@ -118,8 +74,7 @@ void CXterm::StartServer()
         throw std::runtime_error("Xvfb did not start: " + run.Read("xvfb.log"));
     number.pop_back();
     display = ":" + number;
-    if (!PollUntil([this] { return std::system(("DISPLAY=" + display + " xdotool getdisplaygeometry >/dev/null 2>&1").c_str()) == 0; },
-                   startTimeout))
+    if (!PollUntil([this] { return !Xdotool("getdisplaygeometry").empty(); }, startTimeout))
         throw std::runtime_error("Xvfb accepts no client");
 }
 
@@ -139,20 +94,18 @@ void CXterm::StartTerminal(const std::vector<std::string>& command)
         "-xrm", "XTerm*boldColors: false", "-xrm", "XTerm*cursorBlink: false", "-e"};
     arguments.insert(arguments.end(), command.begin(), command.end());
     // -u8 alone leaves UTF-8 off when the locale is not a UTF-8 one.
-    terminal = Spawn(arguments, directory, directory + "/xterm.log", {"DISPLAY=" + display, "LC_ALL=C.UTF-8"});
-    const std::string search = "search --onlyvisible --pid " + std::to_string(terminal) + " --class xterm";
-    bool died = false;
+    CChildProcess::COptions options;
+    options.environment = {"DISPLAY=" + display, "LC_ALL=C.UTF-8"};
+    options.directory = directory;
+    terminal = CChildProcess::WithLog(arguments, directory + "/xterm.log", options);
+    const std::string search = "search --onlyvisible --pid " + std::to_string(terminal->Pid()) + " --class xterm";
     PollUntil([&] {
         window = Xdotool(search);
         window = window.substr(0, window.find('\n'));
-        died = window.empty() && Exited(terminal);
-        return !window.empty() || died;
+        return !window.empty() || terminal->Wait(std::chrono::milliseconds(0)).has_value();
     }, startTimeout);
-    if (window.empty()) {
-        if (!died)
-            Stop(terminal, SIGKILL);
-        terminal = -1;
-    }
+    if (window.empty())
+        terminal.reset();
 }
 
 std::string CXterm::Xdotool(const std::string& arguments) const

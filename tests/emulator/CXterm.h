@@ -1,9 +1,10 @@
 #pragma once
 
+#include "CChildProcess.h"
 #include "CEmulator.h"
 
+#include <memory>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 // A real xterm of 80x25 cells on a private X server (Xvfb), running one command through
@@ -29,8 +30,8 @@ private:
     std::string Xdotool(const std::string& arguments) const;
 
     CRecordedRun run;
-    pid_t server = -1;
-    pid_t terminal = -1;
+    std::unique_ptr<CChildProcess> server;
+    std::unique_ptr<CChildProcess> terminal;
     std::string display;
     std::string window;
 };

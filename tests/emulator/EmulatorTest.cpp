@@ -4,6 +4,7 @@
 // from them and what it shows is read back from the emulator.
 #include "CGnuScreen.h"
 #include "CXterm.h"
+#include "CaseName.h"
 #include "GameScreen.h"
 #include "RequireTools.h"
 
@@ -28,8 +29,6 @@ struct CTerminalKind {
     // the ended command below it, which scrolls the window.
     bool keepsLastScreen;
 };
-
-void PrintTo(const CTerminalKind& kind, std::ostream* stream) { *stream << kind.name; }
 
 template <typename TEmulator>
 std::unique_ptr<CEmulator> Start(const std::vector<std::string>& command)
@@ -102,8 +101,7 @@ protected:
     std::unique_ptr<CEmulator> emulator;
 };
 
-INSTANTIATE_TEST_SUITE_P(Emulators, EmulatorTest, testing::ValuesIn(terminalKinds),
-                         [](const testing::TestParamInfo<CTerminalKind>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Emulators, EmulatorTest, testing::ValuesIn(terminalKinds), CaseName<CTerminalKind>);
 
 // A key, the bytes each kind of emulator sends for it (in the order of `terminalKinds`), and
 // the codes the game reads from them.
@@ -287,6 +285,19 @@ TEST_P(EmulatorTest, CtrlCDuringPlayEndsTheGame)
     ASSERT_NO_FATAL_FAILURE(StartGame());
     emulator->Key("ctrl+c");
     ExpectEndedWith(130);
+}
+
+// The emulator runs the game with no shell above it that could resume a stop: Ctrl+Z does nothing
+// visible, the keys act at once, and Esc ends the game.
+TEST_P(EmulatorTest, CtrlZWhereNoShellCanResumeTheGameDoesNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(StartGame());
+    emulator->Key("ctrl+z");
+    emulator->Key("Tab");
+    const CVtScreen screen = WaitForStatus([](const CStatus& status) { return status.cheat == "cheat off  "; });
+    EXPECT_EQ(ReadStatus(screen).cheat, "cheat off  ") << "Tab did not act after Ctrl+Z\n" << screen.Picture();
+    emulator->Key("Escape");
+    ExpectEndedWith(0);
 }
 
 namespace {

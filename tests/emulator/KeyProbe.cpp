@@ -12,7 +12,7 @@ namespace {
 // The process's terminal, with every read logged as "bytes 1b 5b 41".
 class CRecordingTerminal final : public CTerminalIo {
 public:
-    CRecordingTerminal(CTerminalIo& terminal, std::FILE* log) : terminal(terminal), log(log) {}
+    CRecordingTerminal(CTerminalIo& process, std::FILE* file) : terminal(process), log(file) {}
 
     int Read(unsigned char* bytes, int size, int timeoutMs) override
     {
@@ -36,7 +36,8 @@ public:
     // must reach it, not end the probe.
     void SetSignalKeys(bool) override { terminal.SetSignalKeys(false); }
     bool ErasesInBackground() override { return terminal.ErasesInBackground(); }
-    bool StdoutIsTerminal() override { return terminal.StdoutIsTerminal(); }
+    // The probe logs only what _getch reads.
+    bool TakesStandardOutput() override { return false; }
     void SetExitSequence(const char* bytes, std::size_t size) override { terminal.SetExitSequence(bytes, size); }
     void Restore() override { terminal.Restore(); }
 

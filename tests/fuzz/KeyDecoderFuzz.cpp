@@ -15,8 +15,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -30,33 +30,33 @@ constexpr int escCode = 27;
     std::abort();
 }
 
-// Checks the codes that one call added. `timedOut`: the call settled a key whose next byte did
+// Checks the keys that one call added. `timedOut`: the call settled a key whose next byte did
 // not come within the timeout, the only way an Esc may come out. `alphaEnded`: the call was fed
 // the last byte of alpha's UTF-8 (CE B1), which may give 224 alone.
-void CheckCodes(const std::deque<int>& codes, std::size_t from, bool timedOut, bool alphaEnded, long long now)
+void CheckKeys(const std::vector<CKey>& keys, std::size_t from, bool timedOut, bool alphaEnded, long long now)
 {
-    for (std::size_t i = from; i < codes.size(); ++i) {
-        const int code = codes[i];
-        if (code < 0 || code > 255)
+    for (std::size_t i = from; i < keys.size(); ++i) {
+        const CKey& key = keys[i];
+        if (key.code < 0 || key.code > 255 || key.second < -1 || key.second > 255)
             Fail("a code outside 0..255", now);
-        if (code == escCode && !timedOut)
+        if (key.code == escCode && key.second < 0 && !timedOut)
             Fail("an Esc while the bytes kept coming within the timeout", now);
-        if (code == 0 || code == 224) {
-            if (i + 1 == codes.size() && !(code == 224 && alphaEnded))
-                Fail("a lead code without its second code", now);
-            ++i;  // the second code may be any byte, 0 and 224 included
-        }
+        const bool lead = key.code == 0 || key.code == 224;
+        if (key.second >= 0 && !lead)
+            Fail("a pair whose first code is no lead code", now);
+        if (key.second < 0 && lead && !(key.code == 224 && alphaEnded))
+            Fail("a lead code without its second code", now);
     }
 }
 
 // The host calls Expire when a read finds no byte waiting.
-void Expire(CKeyDecoder& decoder, long long now, std::deque<int>& codes)
+void Expire(CKeyDecoder& decoder, long long now, std::vector<CKey>& keys)
 {
     const std::optional<long long> deadline = decoder.Deadline();
     const bool timedOut = deadline && now >= *deadline;
-    const std::size_t from = codes.size();
-    decoder.Expire(now, codes);
-    CheckCodes(codes, from, timedOut, false, now);
+    const std::size_t from = keys.size();
+    decoder.Expire(now, keys);
+    CheckKeys(keys, from, timedOut, false, now);
     if (timedOut && decoder.Deadline())
         Fail("a key still pending after its timeout: the host would poll without end", now);
     if (!timedOut && decoder.Deadline() != deadline)
@@ -68,7 +68,7 @@ void Expire(CKeyDecoder& decoder, long long now, std::deque<int>& codes)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     CKeyDecoder decoder;
-    std::deque<int> codes;
+    std::vector<CKey> keys;
     long long now = 0;
     std::size_t at = 0;
     while (at < size) {
@@ -78,18 +78,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // A read that waits for the next byte returns empty at the pending key's deadline
         // when the byte comes later.
         if (const auto deadline = decoder.Deadline(); deadline && *deadline < now)
-            Expire(decoder, *deadline, codes);
+            Expire(decoder, *deadline, keys);
         if (count == 0) {
-            Expire(decoder, now, codes);
+            Expire(decoder, now, keys);
             continue;
         }
-        const std::size_t from = codes.size();
-        decoder.Feed(data + at, static_cast<int>(count), now, codes);
-        CheckCodes(codes, from, false, std::find(data + at, data + at + count, 0xB1) != data + at + count, now);
+        const std::size_t from = keys.size();
+        decoder.Feed(data + at, static_cast<int>(count), now, keys);
+        CheckKeys(keys, from, false, std::find(data + at, data + at + count, 0xB1) != data + at + count, now);
         at += count;
     }
     // No more bytes come: the host's read times out at the deadline.
     if (const auto deadline = decoder.Deadline())
-        Expire(decoder, *deadline, codes);
+        Expire(decoder, *deadline, keys);
     return 0;
 }

@@ -44,7 +44,7 @@ constexpr char gameModes[] = "\x1b[?7l";
 
 class CInput {
 public:
-    CInput(const std::uint8_t* data, std::size_t size) : data(data), size(size) {}
+    CInput(const std::uint8_t* bytes, std::size_t count) : data(bytes), size(count) {}
 
     bool Done() const { return at >= size; }
     int Byte() { return at < size ? data[at++] : 0; }
@@ -71,11 +71,11 @@ private:
 
 class CRun {
 public:
-    CRun(int columns, int rows, int bufferColumns, int bufferRows, bool utf8)
+    CRun(int columns, int rows, int bufferColumns, int bufferRows, bool unicode)
         : buffer(bufferColumns, bufferRows),
-          presenter(utf8, columns, rows),
+          presenter(unicode, columns, rows),
           terminal(columns, rows, U'.'),
-          utf8(utf8)
+          utf8(unicode)
     {
         terminal.Feed(gameModes);
     }

@@ -16,6 +16,7 @@
 // The ball moves diagonally from (15, 5) and comes back at (75, 15) after a miss, so it only
 // ever stands on cells whose column and row add up to an even number.
 
+#include "CaseName.h"
 #include "GameCheck.h"
 
 #include <gtest/gtest.h>
@@ -63,9 +64,6 @@ struct CScenario {
     std::vector<long long> waitsAt;  // when each box shown on the terminal began to wait
     std::vector<CFrameState> states;
 };
-
-// Names the case in test listings instead of dumping its bytes.
-void PrintTo(const CScenario& value, std::ostream* out) { *out << value.name; }
 
 class GameTest : public testing::TestWithParam<CScenario> {};
 
@@ -292,8 +290,10 @@ const CScenario scenarios[] = {
          {13, 28, 18, 18, 12, 0, 0},
          {15, 30, 20, 18, 12, 0, 0},
      }},
-    {.name = "TwoArrowsInOneFrameActInTheSecondAndFourthFramesAfter",
-     .keys = {{0, " "}, {F(1), "\t"}, {F(3) - 30, up}, {F(3) - 20, up}, {F(8), esc}},
+    // Two presses within one frame come in one read (a person cannot press a key twice within a
+    // frame; a terminal repeating a held key sends its copies in reads of their own).
+    {.name = "TwoArrowsInOneReadActInTheSecondAndFourthFramesAfter",
+     .keys = {{0, " "}, {F(1), "\t"}, {F(3) - 30, up + up}, {F(8), esc}},
      .frames = 9,
      .lastSleepAt = F(9),
      .waitsAt = {0},
@@ -505,7 +505,6 @@ const CScenario scenarios[] = {
      }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Scenarios, GameTest, testing::ValuesIn(scenarios),
-                         [](const testing::TestParamInfo<CScenario>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Scenarios, GameTest, testing::ValuesIn(scenarios), CaseName<CScenario>);
 
 }  // namespace

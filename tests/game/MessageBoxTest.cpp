@@ -1,6 +1,7 @@
 // The three message boxes as the terminal shows them while they wait for a key, and the screen
 // after they close.
 
+#include "CaseName.h"
 #include "GameCheck.h"
 
 #include <gtest/gtest.h>
@@ -19,9 +20,6 @@ struct CBoxCase {
     int frameAfter;         // the first frame to reach its sleep after the box closed
     bool overPriorContent;  // drawn before anything else: the rest is as the terminal was
 };
-
-// Names the case in test listings instead of dumping its bytes.
-void PrintTo(const CBoxCase& value, std::ostream* out) { *out << value.name; }
 
 class MessageBoxTest : public testing::TestWithParam<CBoxCase> {};
 
@@ -74,8 +72,7 @@ const CBoxCase boxes[] = {
      .overPriorContent = false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Boxes, MessageBoxTest, testing::ValuesIn(boxes),
-                         [](const testing::TestParamInfo<CBoxCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Boxes, MessageBoxTest, testing::ValuesIn(boxes), CaseName<CBoxCase>);
 
 // Ctrl+C while a box waits is the key code 3, not a signal: the introduction and the help box
 // close with it and the game goes on until Esc.

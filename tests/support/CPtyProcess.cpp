@@ -1,41 +1,15 @@
 #include "CPtyProcess.h"
 
 #include "PollUntil.h"
-#include "Shell.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <stdexcept>
 #include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
-
-namespace {
-
-// The test's environment with the options' entries in place of those of the same name.
-std::vector<std::string> Environment(const std::vector<std::string>& added)
-{
-    std::vector<std::string> environment;
-    auto name = [](const std::string& entry) { return entry.substr(0, entry.find('=') + 1); };
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        bool replaced = false;
-        for (const std::string& own : added)
-            replaced = replaced || std::strncmp(*entry, name(own).c_str(), name(own).size()) == 0;
-        if (!replaced)
-            environment.emplace_back(*entry);
-    }
-    environment.insert(environment.end(), added.begin(), added.end());
-    return environment;
-}
-
-}  // namespace
 
 CPtyProcess::CPtyProcess(const std::vector<std::string>& command, const COptions& options)
 {
@@ -56,39 +30,25 @@ CPtyProcess::CPtyProcess(const std::vector<std::string>& command, const COptions
     fcntl(slave, F_SETFD, FD_CLOEXEC);
     tcgetattr(master, &modesAtStart);
 
-    // Everything the child needs is made before the fork: after it, only system calls.
-    const std::vector<std::string> environment = Environment(options.environment);
-    std::vector<char*> argv = ArgumentVector(command);
-    std::vector<char*> envp = ArgumentVector(environment);
-    const int output = options.standardOutput.empty()
-                           ? -1
-                           : open(options.standardOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     const int nothing = open("/dev/null", O_RDWR | O_CLOEXEC);
-
+    const int outputFile = options.standardOutput.empty()
+                               ? -1
+                               : open(options.standardOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int terminal = options.noTerminal ? nothing : slave;
+    CChildProcess::COptions child;
+    // Standard output: the file, the terminal, or none at all.
+    int standardOutput = outputFile >= 0 ? outputFile : terminal;
+    if (options.standardOutputClosed)
+        standardOutput = -1;
+    child.descriptors = {terminal, standardOutput, terminal};
+    child.environment = options.environment;
+    child.session = true;
+    child.controllingTerminal = options.noTerminal ? -1 : slave;
+    child.ignoredSignals = options.ignoredSignals;
     startedAt = std::chrono::steady_clock::now();
-    pid = fork();
-    if (pid < 0)
-        throw std::runtime_error("no process");
-    if (pid == 0) {
-        setsid();
-        const int terminal = options.noTerminal ? nothing : slave;
-        if (!options.noTerminal)
-            ioctl(slave, TIOCSCTTY, 0);
-        dup2(terminal, STDIN_FILENO);
-        dup2(output >= 0 ? output : terminal, STDOUT_FILENO);
-        dup2(terminal, STDERR_FILENO);
-        if (options.standardOutputClosed)
-            close(STDOUT_FILENO);
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        for (int signal : options.ignoredSignals)
-            std::signal(signal, SIG_IGN);
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
-    if (output >= 0)
-        close(output);
+    program = std::make_unique<CChildProcess>(command, child);
+    if (outputFile >= 0)
+        close(outputFile);
     close(nothing);
     // Only the program holds the terminal now: once it has ended and its last bytes are read,
     // reads give an error.
@@ -98,10 +58,7 @@ CPtyProcess::CPtyProcess(const std::vector<std::string>& command, const COptions
 
 CPtyProcess::~CPtyProcess()
 {
-    if (!status) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
+    program->End();
     {
         const std::lock_guard<std::mutex> held(lock);
         stopping = true;
@@ -131,11 +88,21 @@ void CPtyProcess::ReadOutput()
         const std::lock_guard<std::mutex> held(lock);
         char bytes[4096];
         const ssize_t count = master >= 0 ? read(master, bytes, sizeof bytes) : 0;
-        if (count > 0)
+        if (count > 0) {
+            const std::size_t from = output.size() < 3 ? 0 : output.size() - 3;
             output.append(bytes, static_cast<std::size_t>(count));
-        else if (count == 0 || (errno != EINTR && errno != EAGAIN))
+            AnswerPositionRequests(from);
+        } else if (count == 0 || (errno != EINTR && errno != EAGAIN))
             drained = true;  // the program and whatever it started have closed the terminal
     }
+}
+
+// As a terminal does, once it has shown everything before the request.
+void CPtyProcess::AnswerPositionRequests(std::size_t from) const
+{
+    for (std::size_t at = output.find(positionRequest, from); at != std::string::npos;
+         at = output.find(positionRequest, at + 1))
+        Type("\x1b[1;1R");
 }
 
 void CPtyProcess::Type(const std::string& bytes) const
@@ -192,16 +159,9 @@ std::size_t CPtyProcess::Unread() const
 
 std::optional<int> CPtyProcess::Wait(std::chrono::milliseconds timeout)
 {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!status) {
-        int raw = 0;
-        if (waitpid(pid, &raw, WNOHANG) == pid)
-            status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-        else if (std::chrono::steady_clock::now() > end)
-            return status;
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    const std::optional<int> status = program->Wait(timeout);
+    if (!status)
+        return status;
     // What the program wrote last is read before its end is reported.
     PollUntil([this] {
         const std::lock_guard<std::mutex> held(lock);

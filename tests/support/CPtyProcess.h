@@ -1,8 +1,10 @@
 #pragma once
 
+#include "CChildProcess.h"
 #include "CVtScreen.h"
 
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -39,7 +41,7 @@ public:
     CPtyProcess(const CPtyProcess&) = delete;
     CPtyProcess& operator=(const CPtyProcess&) = delete;
 
-    pid_t Pid() const { return pid; }
+    pid_t Pid() const { return program->Pid(); }
     // When the program was started.
     std::chrono::steady_clock::time_point StartedAt() const { return startedAt; }
 
@@ -67,12 +69,16 @@ public:
     termios Modes() const;
     const termios& ModesAtStart() const { return modesAtStart; }
 
+    // A request for the cursor's position, which the program sends after a frame to learn when the
+    // terminal has shown it; the terminal answers each one it reads.
+    static constexpr const char* positionRequest = "\x1b[6n";
+
 private:
     void ReadOutput();
+    void AnswerPositionRequests(std::size_t from) const;
 
     int master = -1;
-    pid_t pid = -1;
-    std::optional<int> status;
+    std::unique_ptr<CChildProcess> program;
     std::chrono::steady_clock::time_point startedAt;
     termios modesAtStart{};
     mutable std::mutex lock;

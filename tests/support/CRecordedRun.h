@@ -20,8 +20,8 @@ public:
 
     const std::string& Directory() const { return directory.Path(); }
     // The argument vector that runs the command through the wrapper, its standard output
-    // "-" (the terminal), "broken-pipe" (a pipe whose reader has gone) or a file name relative
-    // to the directory.
+    // "-" (the terminal), "broken-pipe" (a pipe whose reader has gone), "stalled-pipe" (one whose
+    // reader never reads), "closed" or a file name relative to the directory.
     std::vector<std::string> Wrapped(const std::vector<std::string>& command, EEnd end = EEnd::exit,
                                      const std::string& output = "-") const;
 

@@ -18,8 +18,9 @@ std::string ClientCommand(const CSshServer& server, const CStartSignal* start, c
     const std::string wait = start == nullptr ? "" : ": < " + ShellQuote(start->Path()) + "; ";
     // Without a host key to check against, it trusts the server's and says nothing of it; it
     // never asks for a password.
-    return wait + ShellCommand({"ssh", "-F", "/dev/null", "-o", "StrictHostKeyChecking=no", "-o", "UserKnownHostsFile=/dev/null",
-                         "-o", "LogLevel=ERROR", "-o", "BatchMode=yes", "-o", "IdentitiesOnly=yes", "-i", server.UserKey(), "-p",
+    return wait +
+           ShellCommand({"ssh", "-F", "/dev/null", "-o", "StrictHostKeyChecking=no", "-o", "UserKnownHostsFile=/dev/null", "-o",
+                         "LogLevel=ERROR", "-o", "BatchMode=yes", "-o", "IdentitiesOnly=yes", "-i", server.UserKey(), "-p",
                          std::to_string(server.Port()), server.User() + "@127.0.0.1"}) +
            "; echo $? > " + ShellQuote(folder + "/status.tmp") + " && mv " + ShellQuote(folder + "/status.tmp") + " " +
            ShellQuote(folder + "/status");
@@ -40,7 +41,10 @@ CStartSignal::~CStartSignal()
 }
 
 // Opened for reading and writing, a named pipe never waits for a reader.
-void CStartSignal::Give() { writer = open(path.c_str(), O_RDWR | O_CLOEXEC); }
+void CStartSignal::Give()
+{
+    writer = open(path.c_str(), O_RDWR | O_CLOEXEC);
+}
 
 CSshClient::CSshClient(const CSshServer& server, const CStartSignal* start, int columns, int rows)
     : directory("ssh-client"), pane(ClientCommand(server, start, directory.Path()), columns, rows)

@@ -1,5 +1,6 @@
 #include "CSshServer.h"
 
+#include "CChildProcess.h"
 #include "PollUntil.h"
 #include "ProcessInfo.h"
 #include "Shell.h"
@@ -9,18 +10,14 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <csignal>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <netinet/in.h>
 #include <pwd.h>
-#include <sched.h>
 #include <sstream>
 #include <stdexcept>
-#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -98,103 +95,97 @@ std::string CSshServer::Configuration() const
     // sshd takes the first value it reads of each setting: these, for the test, come before the
     // repository's, which give the rest. Under the system's temporary folder, which anyone may
     // write to, sshd would refuse the keys unless told not to check the folders' modes.
-    return "ListenAddress 127.0.0.1:" + std::to_string(port) + "\n" +
-           "HostKey " + folder + "/host_key\n" +
-           "PidFile " + folder + "/sshd.pid\n" +
-           "AuthorizedKeysFile " + folder + "/authorized_keys\n" +
-           "StrictModes no\n"
-           "UsePAM no\n"
-           "ForceCommand " + forcedCommand + "\n" +
-           FileText(PADDLE_SSHD_CONFIG);
+    const std::vector<std::string> settings{
+        "ListenAddress 127.0.0.1:" + std::to_string(port),
+        "HostKey " + folder + "/host_key",
+        "PidFile " + folder + "/sshd.pid",
+        "AuthorizedKeysFile " + folder + "/authorized_keys",
+        "StrictModes no",
+        "UsePAM no",
+        "ForceCommand " + forcedCommand,
+    };
+    std::string text;
+    for (const std::string& setting : settings)
+        text += setting + "\n";
+    return text + FileText(PADDLE_SSHD_CONFIG);
+}
+
+// The command that starts sshd in the foreground, logging to standard error. As root it runs in
+// a mount namespace of its own, where the folder's run, log and home stand for /run, /var/log
+// and the user's home (a mount namespace needs root; unprivileged, sshd needs no /run/sshd and
+// cannot record logins). The empty home keeps the shell that runs the game for a session from
+// running the user's start-up files, which may take their time or write to the terminal.
+std::vector<std::string> CSshServer::Command(const std::string& configPath) const
+{
+    const std::vector<std::string> start{sshd, "-D", "-e", "-f", configPath};
+    if (geteuid() != 0)
+        return start;
+    const std::string& folder = directory.Path();
+    const passwd* user = getpwuid(geteuid());
+    const std::string mounts = "mount --bind \"$1\" /run && mount --bind \"$2\" /var/log && mount --bind \"$3\" \"$4\"";
+    std::vector<std::string> command{
+        "unshare", "--mount", "--propagation", "private", "sh", "-c", mounts + " && shift 4 && exec \"$@\"", "sh"};
+    command.insert(command.end(), {folder + "/run", folder + "/log", folder + "/home", user != nullptr ? user->pw_dir : "/"});
+    command.insert(command.end(), start.begin(), start.end());
+    return command;
 }
 
 bool CSshServer::Start()
 {
-    const std::string& folder = directory.Path();
     port = FreePort();
-    const std::string configPath = folder + "/sshd_config";
+    const std::string configPath = directory.Path() + "/sshd_config";
     std::ofstream(configPath) << Configuration();
-
-    // Everything the child needs is made before the fork: after it, only system calls.
-    const std::vector<std::string> command{sshd, "-D", "-e", "-f", configPath};
-    std::vector<char*> argv = ArgumentVector(command);
-    const std::string runFolder = folder + "/run";
-    const std::string logFolder = folder + "/log";
-    const std::string homeFolder = folder + "/home";
-    const passwd* user = getpwuid(geteuid());
-    const std::string home = user != nullptr ? user->pw_dir : "/";
-    const bool privileged = geteuid() == 0;
-    const int log = open((folder + "/sshd.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    const int nothing = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    pid = fork();
-    if (pid < 0)
-        throw std::runtime_error("no process for sshd");
-    if (pid == 0) {
-        dup2(nothing, STDIN_FILENO);
-        dup2(log, STDOUT_FILENO);
-        dup2(log, STDERR_FILENO);
-        // Unprivileged, sshd needs no /run/sshd and cannot record logins. The home is an empty
-        // folder, so that the shell that runs the game for a session runs none of the user's
-        // start-up files, which may take their time or write to the terminal.
-        if (privileged && (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-                           mount(runFolder.c_str(), "/run", nullptr, MS_BIND, nullptr) != 0 ||
-                           mount(logFolder.c_str(), "/var/log", nullptr, MS_BIND, nullptr) != 0 ||
-                           mount(homeFolder.c_str(), home.c_str(), nullptr, MS_BIND, nullptr) != 0)) {
-            constexpr char message[] = "no mount namespace of its own for sshd\n";
-            (void)!write(STDERR_FILENO, message, sizeof message - 1);
-            _exit(126);
-        }
-        execv(sshd, argv.data());
-        _exit(127);
-    }
-    close(log);
-    close(nothing);
-
+    // unshare and sh each give their process to the next: the process is sshd's.
+    sshdProcess = CChildProcess::WithLog(Command(configPath), directory.Path() + "/sshd.log", {});
     bool ended = false;
-    PollUntil([&] {
-        ended = waitpid(pid, nullptr, WNOHANG) == pid;
-        return ended || Log().find("Server listening on 127.0.0.1 port") != std::string::npos;
-    }, 10s);
-    if (!ended && Log().find("Server listening") != std::string::npos)
+    const bool listening = PollUntil(
+        [&] {
+            ended = sshdProcess->Wait(std::chrono::milliseconds(0)).has_value();
+            return ended || Log().find("Server listening on 127.0.0.1 port") != std::string::npos;
+        },
+        10s);
+    if (listening && !ended)
         return true;
-    if (!ended) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
-    pid = -1;
+    sshdProcess.reset();
     return false;
 }
 
 CSshServer::~CSshServer()
 {
-    if (pid < 0)
-        return;
     std::vector<pid_t> games;
     std::vector<pid_t> sessions;
-    const bool clean = PollUntil([&] {
-        games = Games();
-        sessions = Sessions();
-        return games.empty() && sessions.empty();
-    }, 10s);
+    const bool clean = PollUntil(
+        [&] {
+            games = Games();
+            sessions = Sessions();
+            return games.empty() && sessions.empty();
+        },
+        10s);
     if (!clean)
         ADD_FAILURE() << "left behind by the sessions: games" << Describe(games) << "\nsessions" << Describe(sessions)
-                      << "\nsshd's log:\n" << Log();
+                      << "\nsshd's log:\n"
+                      << Log();
     for (const pid_t left : games)
         kill(left, SIGKILL);
     for (const pid_t left : sessions)
         kill(left, SIGKILL);
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
+    sshdProcess->End(SIGTERM, 5s);
 }
 
-std::vector<pid_t> CSshServer::Games() const { return ProcessesStartedAs(forcedCommand); }
+std::vector<pid_t> CSshServer::Games() const
+{
+    return ProcessesStartedAs(forcedCommand);
+}
 
 std::vector<pid_t> CSshServer::Sessions() const
 {
-    std::vector<pid_t> sessions = Descendants(pid);
+    std::vector<pid_t> sessions = Descendants(sshdProcess->Pid());
     const std::vector<pid_t> games = Games();
     std::erase_if(sessions, [&](pid_t process) { return std::find(games.begin(), games.end(), process) != games.end(); });
     return sessions;
 }
 
-std::string CSshServer::Log() const { return FileText(directory.Path() + "/sshd.log"); }
+std::string CSshServer::Log() const
+{
+    return FileText(directory.Path() + "/sshd.log");
+}

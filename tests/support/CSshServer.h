@@ -1,7 +1,9 @@
 #pragma once
 
+#include "CChildProcess.h"
 #include "CScratchDirectory.h"
 
+#include <memory>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -39,10 +41,11 @@ public:
 private:
     bool Start();
     std::string Configuration() const;
+    std::vector<std::string> Command(const std::string& configPath) const;
 
     CScratchDirectory directory;
     // The game as sessions start it: a link to it in the folder, a name no other process has.
     std::string forcedCommand;
     int port = 0;
-    pid_t pid = -1;
+    std::unique_ptr<CChildProcess> sshdProcess;
 };

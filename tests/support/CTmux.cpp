@@ -36,6 +36,16 @@ void CTmux::SendKeys(const std::vector<std::string>& keys)
         Tmux("send-keys " + ShellQuote(key));
 }
 
+void CTmux::SendKeysTogether(const std::vector<std::string>& keys)
+{
+    std::string arguments = "send-keys";
+    for (const std::string& key : keys) {
+        arguments += ' ';
+        arguments += ShellQuote(key);
+    }
+    Tmux(arguments);
+}
+
 void CTmux::SendHex(const std::string& hex) { Tmux("send-keys -H " + hex); }
 
 void CTmux::Paste(const std::string& bytes)

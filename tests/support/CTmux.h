@@ -17,8 +17,10 @@ public:
     CTmux(const CTmux&) = delete;
     CTmux& operator=(const CTmux&) = delete;
 
-    // tmux key names ("Up", "F1", "Escape", "C-c", "Space"), each a key press.
+    // tmux key names ("Up", "F1", "Escape", "C-c", "Space"), each a key press, one command each.
     void SendKeys(const std::vector<std::string>& keys);
+    // The key presses in one command, which tmux writes to the pane at once.
+    void SendKeysTogether(const std::vector<std::string>& keys);
     // Raw bytes, as hexadecimal pairs ("1b 5b 41").
     void SendHex(const std::string& hex);
     // Bytes pasted into the pane in one go, however many: a flood of typed keys.

@@ -14,6 +14,53 @@ void CVirtualTerminal::Type(long long at, std::string bytes)
 
 void CVirtualTerminal::EndInput(long long at) { inputEndsAt = at; }
 
+void CVirtualTerminal::SetLink(int bytesPerSecond, std::size_t holds, bool answering,
+                               std::function<void(long long, const CVtScreen&)> shown)
+{
+    link.emplace(bytesPerSecond, holds);
+    answers = answering;
+    onShown = std::move(shown);
+}
+
+// Time passes up to `target`, a millisecond at a time over a link: it stops early where input
+// comes (the terminal's answer to a request, or a key typed meanwhile) or the bytes held back
+// have all been taken.
+void CVirtualTerminal::AdvanceTo(long long target)
+{
+    if (!link) {
+        now = std::max(now, target);
+        return;
+    }
+    while (now < target) {
+        ++now;
+        const int requests = answers ? link->Step(now, screen) : (link->Step(now, screen), 0);
+        if (onShown)
+            onShown(now, screen);
+        const bool heldBefore = !heldBack.empty();
+        SendHeldBack();
+        for (int i = 0; i < requests; ++i)
+            Type(now, "\x1b[" + std::to_string(screen.CursorY() + 1) + ";" + std::to_string(screen.CursorX() + 1) + "R");
+        const bool typed = !input.empty() && input.front().at <= now;  // by `shown`, say
+        if (typed || requests > 0 || (heldBefore && heldBack.empty()))
+            return;
+    }
+}
+
+void CVirtualTerminal::CatchUp()
+{
+    while (link && (!link->Idle() || !heldBack.empty()))
+        AdvanceTo(now + 1);
+}
+
+void CVirtualTerminal::SendHeldBack()
+{
+    const std::size_t taken = std::min(heldBack.size(), link->Room());
+    if (taken == 0)
+        return;
+    link->Send(std::string_view(heldBack).substr(0, taken));
+    heldBack.erase(0, taken);
+}
+
 void CVirtualTerminal::Resize(int columns, int rows)
 {
     screen = CVtScreen(screen, columns, rows);
@@ -50,13 +97,14 @@ int CVirtualTerminal::Read(unsigned char* bytes, int size, int timeoutMs)
     long long next = input.empty() ? -1 : input.front().at;
     if (inputEndsAt >= 0 && (next < 0 || inputEndsAt < next))
         next = inputEndsAt;
+    const bool linkBusy = link && (!link->Idle() || !heldBack.empty());
     if (timeoutMs < 0) {
-        if (next < 0)
+        if (next < 0 && !linkBusy)
             throw CScriptEnded("the game waits for a key the script never types");
         signalKeysWhileWaiting.push_back(signalKeys);
-        now = next;
+        AdvanceTo(next < 0 ? now + 3600000 : next);
     } else {
-        now = next < 0 ? now + timeoutMs : std::min(now + timeoutMs, next);
+        AdvanceTo(next < 0 ? now + timeoutMs : std::min(now + timeoutMs, next));
     }
     if (inputEndsAt >= 0 && now >= inputEndsAt)
         return -1;
@@ -69,7 +117,13 @@ void CVirtualTerminal::Write(const char* bytes, std::size_t size)
     frameBytes.append(bytes, size);
     ++frameWrites;
     events.push_back("write");
-    screen.Feed(std::string_view(bytes, size));
+    if (link) {
+        link->Wrote(size, now);
+        heldBack.append(bytes, size);
+        SendHeldBack();
+    } else {
+        screen.Feed(std::string_view(bytes, size));
+    }
 }
 
 // A sleep that input cut short goes on in the next call: one frame for both.
@@ -88,9 +142,9 @@ int CVirtualTerminal::Sleep(int milliseconds)
         wake = std::min(wake, std::max(input.front().at, now));
     if (inputEndsAt > now)
         wake = std::min(wake, inputEndsAt);
-    now = wake;
-    sleepCutShort = wake < end;
-    return static_cast<int>(end - wake);
+    AdvanceTo(wake);
+    sleepCutShort = now < end;
+    return static_cast<int>(end - now);
 }
 
 void CVirtualTerminal::SetSignalKeys(bool on)
@@ -98,6 +152,13 @@ void CVirtualTerminal::SetSignalKeys(bool on)
     keyWaitStarting = signalKeys && !on;
     signalKeys = on;
     events.push_back(on ? "signal keys on" : "signal keys off");
+}
+
+bool CVirtualTerminal::RaiseSignalKey(int code)
+{
+    if (raisesSignalKeys)
+        events.push_back("signal key " + std::to_string(code));
+    return raisesSignalKeys;
 }
 
 bool CVirtualTerminal::TakeRepaint()

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "CVirtualLink.h"
 #include "CVtScreen.h"
 #include "console/emulated/CScreenBuffer.h"
 #include "console/emulated/CTerminalIo.h"
 
 #include <cstddef>
 #include <deque>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -50,12 +53,22 @@ public:
     void EndInput(long long at);
     // Reads fail from the start: there is no terminal to read keys from.
     void NoInput() { EndInput(0); }
-    void SetStdoutIsTerminal(bool isTerminal) { stdoutIsTerminal = isTerminal; }
-    void SetMaxFrames(int frames) { maxFrames = frames; }
+    // Ctrl+C, Ctrl+Z and Ctrl+\ that arrive as codes while the signal keys are on raise their
+    // signals, as where they are sent in a keyboard protocol: recorded as "signal key N".
+    void SetRaisesSignalKeys(bool raises) { raisesSignalKeys = raises; }
+    void SetMaxFrames(int most) { maxFrames = most; }
     // The console draws ASCII look-alikes (its locale is not UTF-8): compare with those.
     void SetAsciiGlyphs(bool ascii) { asciiGlyphs = ascii; }
     // The terminal changes size (its content is kept where it fits) and reports a repaint.
     void Resize(int columns, int rows);
+    // The terminal sits at the end of a slow link (see CVirtualLink) and answers cursor position
+    // requests, or never does (`answers`); the console paces its frames by the answers. `shown`
+    // is called each millisecond of the link.
+    void SetLink(int bytesPerSecond, std::size_t holds, bool answers,
+                 std::function<void(long long now, const CVtScreen&)> shown = {});
+    const CVirtualLink& Link() const { return *link; }
+    // Time passes until everything written has come over the link.
+    void CatchUp();
 
     const CVtScreen& Screen() const { return screen; }
     const std::vector<CFrame>& Frames() const { return frames; }
@@ -65,18 +78,21 @@ public:
     bool SignalKeys() const { return signalKeys; }
     // The signal-key setting in force during each read that had to wait.
     const std::vector<bool>& SignalKeysWhileWaiting() const { return signalKeysWhileWaiting; }
-    // What was done to the terminal, in order: "write", "signal keys off", "signal keys on".
+    // What was done to the terminal, in order: "write", "signal keys off", "signal keys on",
+    // "signal key N".
     const std::vector<std::string>& Events() const { return events; }
 
     int Read(unsigned char* bytes, int size, int timeoutMs) override;
     void Write(const char* bytes, std::size_t size) override;
+    bool Backlogged() override { return !heldBack.empty(); }
+    bool PacedByAnswers() override { return link.has_value(); }
     long long Now() override { return now; }
     int Sleep(int milliseconds) override;
     int Columns() override { return screen.Columns(); }
     int Rows() override { return screen.Rows(); }
     bool TakeRepaint() override;
     void SetSignalKeys(bool on) override;
-    bool StdoutIsTerminal() override { return stdoutIsTerminal; }
+    bool RaiseSignalKey(int code) override;
     void SetExitSequence(const char* bytes, std::size_t size) override { exitSequence.assign(bytes, size); }
     void Restore() override;
 
@@ -87,9 +103,15 @@ private:
     };
 
     int Deliver(unsigned char* bytes, int size);
+    void AdvanceTo(long long target);
+    void SendHeldBack();
     int CountMismatches() const;
 
     CVtScreen screen;
+    std::optional<CVirtualLink> link;
+    bool answers = true;
+    std::function<void(long long now, const CVtScreen&)> onShown;
+    std::string heldBack;  // written, not yet taken by the link
     const CScreenBuffer* compared = nullptr;
     std::deque<CInput> input;  // in time order
     long long inputEndsAt = -1;
@@ -99,7 +121,7 @@ private:
     int frameWrites = 0;
     std::vector<CFrame> frames;
     int maxFrames = 2000;
-    bool stdoutIsTerminal = true;
+    bool raisesSignalKeys = false;
     bool asciiGlyphs = false;
     bool signalKeys = true;
     bool repaint = false;

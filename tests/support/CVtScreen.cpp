@@ -64,12 +64,12 @@ CVtScreen::CCell ConsoleCell(unsigned char glyph, std::uint16_t attribute)
     return {Cp437ToUnicode(glyph), AnsiColour(attribute & 0x0F), AnsiColour(attribute >> 4 & 0x0F), true};
 }
 
-CVtScreen::CVtScreen(int columns, int rows, char32_t prior)
-    : columns(columns), rows(rows), cells(static_cast<std::size_t>(columns * rows), CCell{prior, -1, -1, false})
+CVtScreen::CVtScreen(int width, int height, char32_t prior)
+    : columns(width), rows(height), cells(static_cast<std::size_t>(width * height), CCell{prior, -1, -1, false})
 {
 }
 
-CVtScreen::CVtScreen(const CVtScreen& from, int columns, int rows) : CVtScreen(columns, rows)
+CVtScreen::CVtScreen(const CVtScreen& from, int width, int height) : CVtScreen(width, height)
 {
     for (int y = 0; y < std::min(rows, from.rows); ++y)
         for (int x = 0; x < std::min(columns, from.columns); ++x)
@@ -81,7 +81,7 @@ CVtScreen::CVtScreen(const CVtScreen& from, int columns, int rows) : CVtScreen(c
     background = from.background;
 }
 
-CVtScreen::CVtScreen(int columns, int rows, const std::vector<std::vector<CCell>>& shown) : CVtScreen(columns, rows)
+CVtScreen::CVtScreen(int width, int height, const std::vector<std::vector<CCell>>& shown) : CVtScreen(width, height)
 {
     for (CCell& cell : cells)
         cell.coloured = false;
@@ -259,6 +259,12 @@ void CVtScreen::Control(char final, const std::string& params, bool privateMode)
         break;
     case 'm':
         Sgr(params);
+        break;
+    case 'n':
+        // A request for the cursor's position: answered by whoever drives the screen, if anyone;
+        // the screen does not change.
+        if (params != "6")
+            Report("\x1b[", params, final);
         break;
     default:
         Report("\x1b[", params, final);

@@ -34,7 +34,7 @@ constexpr int boxLeft = 10, boxTop = 8, boxRight = 70, boxBottom = 16, titleX = 
 // Collects the faults found on a screen and tells them with the screen itself.
 class CFaults {
 public:
-    explicit CFaults(const CVtScreen& screen) : screen(screen) {}
+    explicit CFaults(const CVtScreen& shown) : screen(shown) {}
 
     void Add(const std::string& fault) { faults.push_back(fault); }
 

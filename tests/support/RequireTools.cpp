@@ -39,7 +39,7 @@ std::string Missing(const std::vector<std::string>& things, const char* what, bo
 bool RequireTools(const std::vector<std::string>& programs)
 {
     return Require(Missing(programs, "not installed: ", [](const std::string& program) {
-        return std::system(("command -v " + ShellQuote(program) + " >/dev/null 2>&1").c_str()) == 0;
+        return !RunCommand("command -v " + ShellQuote(program)).empty();
     }));
 }
 

@@ -1,20 +1,51 @@
 #include "Shell.h"
 
-#include <array>
-#include <cstdio>
+#include "CChildProcess.h"
+
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+namespace {
+
+// The commands the tests run finish within a second; one that hangs is ended after this.
+constexpr auto commandTimeout = std::chrono::seconds(30);
+
+}  // namespace
 
 std::string RunCommand(const std::string& command)
 {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return output;
-    std::array<char, 4096> chunk;
-    std::size_t count;
-    while ((count = fread(chunk.data(), 1, chunk.size(), pipe)) > 0)
-        output.append(chunk.data(), count);
-    pclose(pipe);
-    return output;
+    int output[2];
+    if (pipe2(output, O_CLOEXEC) != 0)
+        return {};
+    const int nothing = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    CChildProcess::COptions options;
+    options.descriptors = {nothing, output[1], STDERR_FILENO};
+    CChildProcess shell({"/bin/sh", "-c", command}, options);
+    close(output[1]);
+    close(nothing);
+    const auto deadline = std::chrono::steady_clock::now() + commandTimeout;
+    std::string text;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd wanted{output[0], POLLIN, 0};
+        const int ready = left.count() > 0 ? poll(&wanted, 1, static_cast<int>(left.count())) : 0;
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            break;
+        char chunk[4096];
+        const ssize_t count = read(output[0], chunk, sizeof chunk);
+        if (count > 0)
+            text.append(chunk, static_cast<std::size_t>(count));
+        else if (count == 0 || errno != EINTR)
+            break;
+    }
+    close(output[0]);
+    shell.Wait(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()));
+    return text;
 }
 
 std::string ShellQuote(const std::string& text)

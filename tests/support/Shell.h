@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-// RunCommand runs a shell command and returns what it printed on standard output.
+// RunCommand runs a shell command, its standard input /dev/null, and returns what it printed on
+// standard output; one that has not finished in 30 s is ended.
 std::string RunCommand(const std::string& command);
 std::string ShellQuote(const std::string& text);
 // ShellCommand quotes each argument and joins them into one command line.

@@ -11,8 +11,8 @@
 #   messages     this shell's own messages ("Terminated" and the like), kept off the screen
 #
 # Usage: record-run.sh DIR STDOUT END PROGRAM [ARGUMENT...]
-#   STDOUT  "-": the terminal; "broken-pipe": a pipe whose reader has gone; else a file name,
-#           relative to DIR.
+#   STDOUT  "-": the terminal; "broken-pipe": a pipe whose reader has gone; "stalled-pipe": a
+#           pipe whose reader never reads; "closed": none; else a file name, relative to DIR.
 #   END     "exit": end once recorded. "hold": then print "recorded", without a line feed so
 #           that nothing scrolls, in whatever colours the terminal is left in, and wait to be
 #           ended, so that the terminal stays open for inspection.
@@ -48,6 +48,15 @@ broken-pipe)
     mkfifo "$dir/fifo"
     exec 3<>"$dir/fifo" 4>"$dir/fifo" 3<&-
     run "$@" >&4 4>&-
+    ;;
+stalled-pipe)
+    # This shell holds the reading end open and never reads.
+    mkfifo "$dir/fifo"
+    exec 3<>"$dir/fifo"
+    run "$@" >&3
+    ;;
+closed)
+    run "$@" >&-
     ;;
 *)
     run "$@" > "$out"

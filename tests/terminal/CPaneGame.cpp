@@ -61,6 +61,14 @@ bool CPaneGame::StartPlaying()
     return WaitForStatus([](const CStatus& status) { return status.ballX >= 17; });
 }
 
+bool CPaneGame::PlayByHandFromRow10()
+{
+    if (!StartPlaying() || !WaitForStatus([](const CStatus& status) { return status.ballX >= 25 && status.padY == 10; }))
+        return false;
+    pane.SendKeys({"Tab"});
+    return WaitForStatus([](const CStatus& status) { return status.cheat == "cheat off  "; });
+}
+
 bool CPaneGame::WaitForStatus(const std::function<bool(const CStatus&)>& condition, std::chrono::milliseconds timeout)
 {
     return pane.WaitFor([&](const CVtScreen& screen) { return condition(ReadStatus(screen)); }, timeout);

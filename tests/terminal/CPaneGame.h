@@ -60,6 +60,9 @@ public:
     bool WaitForIntroBox();
     // Closes the introduction box with Space and waits until the ball has moved a few frames.
     bool StartPlaying();
+    // Starts playing and switches the cheat mode off once it has put the pad at row 10, which it
+    // does when the ball has passed column 24: from then on only the keys move the pad.
+    bool PlayByHandFromRow10();
     // Waits for the prompt of the interactive shell that runs in the pane instead of the game.
     bool WaitForShellPrompt();
     // Waits until the status bar satisfies the condition.

@@ -22,9 +22,15 @@ using namespace std::chrono_literals;
 
 // A status both sides reach after the ball has been returned once by each: the cheat mode
 // plays for the player.
-bool BothHaveReturned(const CStatus& status) { return status.playerScore >= 10 && status.computerScore >= 10; }
+bool BothHaveReturned(const CStatus& status)
+{
+    return status.playerScore >= 10 && status.computerScore >= 10;
+}
 
-bool Shows(const CPtyProcess& game, const CBox& box) { return ShownBox(game.Screen()) == &box; }
+bool Shows(const CPtyProcess& game, const CBox& box)
+{
+    return ShownBox(game.Screen()) == &box;
+}
 
 TEST(CrossBuild, TheArm64BuildUnderQemuSendsTheBytesThisBuildSends)
 {
@@ -32,7 +38,7 @@ TEST(CrossBuild, TheArm64BuildUnderQemuSendsTheBytesThisBuildSends)
         !RequireFiles({PADDLE_ARM64_BINARY}, "cmake --preset static-arm64 && cmake --build --preset static-arm64"))
         return;
     CPtyProcess native({PADDLE_BINARY}, {});
-    CPtyProcess arm64({"/usr/bin/env", "qemu-aarch64", PADDLE_ARM64_BINARY}, {});
+    CPtyProcess arm64({"qemu-aarch64", PADDLE_ARM64_BINARY}, {});
     const std::vector<CPtyProcess*> games{&native, &arm64};
     auto typeInEach = [&](const std::string& bytes) {
         for (CPtyProcess* game : games)
@@ -41,8 +47,9 @@ TEST(CrossBuild, TheArm64BuildUnderQemuSendsTheBytesThisBuildSends)
     auto waitInEach = [&](const std::function<bool(const CPtyProcess&)>& shown, const char* what) {
         for (CPtyProcess* game : games)
             if (!PollUntil([&] { return shown(*game); }, 20s))
-                return testing::AssertionFailure() << (game == &native ? "this build" : "the arm64 build")
-                                                   << " never showed " << what << ":\n" << game->Screen().Picture();
+                return testing::AssertionFailure()
+                       << (game == &native ? "this build" : "the arm64 build") << " never showed " << what << ":\n"
+                       << game->Screen().Picture();
         return testing::AssertionSuccess();
     };
 
@@ -52,8 +59,8 @@ TEST(CrossBuild, TheArm64BuildUnderQemuSendsTheBytesThisBuildSends)
     ASSERT_TRUE(waitInEach([](const CPtyProcess& game) { return Shows(game, helpBox); }, "the help box"));
     // Down's lead code closes the help box, its own code is read in the next frame.
     typeInEach("\x1b[B");
-    ASSERT_TRUE(waitInEach([](const CPtyProcess& game) { return BothHaveReturned(ReadStatus(game.Screen())); },
-                           "a return by each side"));
+    ASSERT_TRUE(
+        waitInEach([](const CPtyProcess& game) { return BothHaveReturned(ReadStatus(game.Screen())); }, "a return by each side"));
     typeInEach("\x1b");
     EXPECT_EQ(native.Wait(), 0);
     EXPECT_EQ(arm64.Wait(), 0);

@@ -3,6 +3,7 @@
 // stops taking output, one that hangs up, and absurd sizes. Every way out hands the modes back.
 #include "CPtyProcess.h"
 #include "CVtScreen.h"
+#include "CaseName.h"
 #include "GameScreen.h"
 #include "PollUntil.h"
 #include "ProcessInfo.h"
@@ -12,6 +13,7 @@
 #include <csignal>
 #include <functional>
 #include <random>
+#include <utility>
 #include <sys/ioctl.h>
 
 namespace {
@@ -134,18 +136,19 @@ TEST_P(SignalRaces, AtTheEndNeverLeaveTheTerminalChanged)
 
 INSTANTIATE_TEST_SUITE_P(Pty, SignalRaces,
                          ::testing::Values(CInterruption{"Sigterm", false}, CInterruption{"CtrlC", true}),
-                         [](const ::testing::TestParamInfo<CInterruption>& info) { return std::string(info.param.name); });
+                         CaseName<CInterruption>);
 
 // ---------------------------------------------------------------------------------------------
-// A terminal that stops taking output (a frozen SSH session): the game blocks on it, but never
-// with the signals held off. Each signal that ends the game ends it within a second.
+// A terminal that stops reading (a frozen SSH session): the game sends it next to nothing until it
+// answers again, never waits on it with the signals held off, and each signal that ends the game
+// ends it within a second. Once the terminal reads again, the last bytes it gets hand the screen
+// back, whole.
 
 struct CEnding {
     const char* name;
     std::function<void(CPtyProcess&)> act;
     int status;
 };
-void PrintTo(const CEnding& value, std::ostream* out) { *out << value.name; }
 
 class FrozenTerminal : public ::testing::TestWithParam<CEnding> {};
 
@@ -156,9 +159,8 @@ TEST_P(FrozenTerminal, SignalsStillEndTheGameWithinASecond)
     game.Type(" ");
     ASSERT_TRUE(PollUntil([&] { return CourtShown(game); }));
 
-    // Nobody reads, and every resize makes the game repaint the screen: the terminal's buffers
-    // fill within a few hundred repaints, and then the game's writes wait, which shows as no
-    // byte written for several frames.
+    // Nobody reads, nor answers, and every resize makes the game want to repaint the screen: it
+    // waits for the terminal instead, which shows as no byte written for several frames.
     game.SetReading(false);
     long long written = BytesWritten(game.Pid());
     auto writtenAt = CClock::now();
@@ -170,7 +172,7 @@ TEST_P(FrozenTerminal, SignalsStillEndTheGameWithinASecond)
             writtenAt = CClock::now();
         }
     }
-    ASSERT_GE(CClock::now() - writtenAt, 300ms) << "the terminal never filled up";
+    ASSERT_GE(CClock::now() - writtenAt, 300ms) << "the game goes on writing to a terminal that does not read";
     ASSERT_FALSE(game.Wait(0ms).has_value());
 
     const auto actedAt = CClock::now();
@@ -180,13 +182,20 @@ TEST_P(FrozenTerminal, SignalsStillEndTheGameWithinASecond)
     EXPECT_EQ(*status, GetParam().status);
     EXPECT_LT(CClock::now() - actedAt, 1s);
     EXPECT_EQ(ModesText(game.Modes()), ModesText(game.ModesAtStart())) << "the terminal's modes changed";
+    game.SetReading(true);
+    EXPECT_TRUE(PollUntil([&] { return game.Output().ends_with("\x1b[?7h"); }, 5s)) << "auto-wrap was not turned back on";
+    const std::string output = game.Output();
+    EXPECT_NE(output.rfind("\x1b[0m\x1b["), std::string::npos) << "the colours were not reset";
+    const CVtScreen screen = game.Screen();
+    EXPECT_TRUE(screen.Unknown().empty()) << "a sequence was cut: " << screen.Unknown().front();
+    EXPECT_TRUE(screen.AutoWrap());
 }
 
 INSTANTIATE_TEST_SUITE_P(Pty, FrozenTerminal,
                          ::testing::Values(CEnding{"Sigterm", [](CPtyProcess& game) { kill(game.Pid(), SIGTERM); }, 128 + SIGTERM},
                                            CEnding{"Sighup", [](CPtyProcess& game) { kill(game.Pid(), SIGHUP); }, 128 + SIGHUP},
                                            CEnding{"CtrlC", [](CPtyProcess& game) { game.Type("\x03"); }, 128 + SIGINT}),
-                         [](const ::testing::TestParamInfo<CEnding>& info) { return std::string(info.param.name); });
+                         CaseName<CEnding>);
 
 // ---------------------------------------------------------------------------------------------
 // The terminal closed for good: the game ends as SIGHUP ends it, also where SIGHUP is ignored
@@ -217,7 +226,7 @@ TEST_P(HangUp, EndsTheGameAsSighupDoes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pty, HangUp, ::testing::Values(CHangUp{"SighupHandled", false}, CHangUp{"UnderNohup", true}),
-                         [](const ::testing::TestParamInfo<CHangUp>& info) { return std::string(info.param.name); });
+                         CaseName<CHangUp>);
 
 // ---------------------------------------------------------------------------------------------
 // Whatever size the terminal reports, the game's memory stays within a few MB of what it takes
@@ -233,6 +242,16 @@ struct CSize {
 };
 
 class AbsurdSize : public ::testing::TestWithParam<CSize> {};
+
+// How many times the game has cleared the screen: it does at each repaint, after a resize say.
+std::size_t Clears(const CPtyProcess& game)
+{
+    const std::string output = game.Output();
+    std::size_t count = 0;
+    for (std::size_t at = output.find("\x1b[2J"); at != std::string::npos; at = output.find("\x1b[2J", at + 1))
+        ++count;
+    return count;
+}
 
 // The resident memory of a game on a terminal of that size, once it shows its introduction box.
 long long ResidentWithIntroBox(const CPtyProcess& game)
@@ -255,9 +274,17 @@ TEST_P(AbsurdSize, KeepsMemoryBoundedAndPlays)
     EXPECT_LT(startKib - usualKib, extraResidentLimitKib) << startKib << " KiB against " << usualKib << " KiB at 80x25";
     game.Type(" ");
     ASSERT_TRUE(PollUntil([&] { return CourtShown(game); }));
-    game.Resize(65535, 65535);
-    game.Resize(GetParam().columns, GetParam().rows);
-    std::this_thread::sleep_for(200ms);
+    // To the largest size and back, each new size taken in by a repaint before the memory is
+    // read. (A size the terminal has already is no change: the kernel tells nobody of it.)
+    std::pair size{GetParam().columns, GetParam().rows};
+    for (const auto& next : {std::pair{65535, 65535}, size}) {
+        if (next == size)
+            continue;
+        const std::size_t clears = Clears(game);
+        game.Resize(next.first, next.second);
+        ASSERT_TRUE(PollUntil([&] { return Clears(game) > clears; })) << "no repaint at " << next.first << "x" << next.second;
+        size = next;
+    }
     const long long playingKib = ResidentKib(game.Pid());
     EXPECT_LT(playingKib - usualKib, extraResidentLimitKib) << playingKib << " KiB against " << usualKib << " KiB at 80x25";
 
@@ -269,6 +296,6 @@ TEST_P(AbsurdSize, KeepsMemoryBoundedAndPlays)
 INSTANTIATE_TEST_SUITE_P(Pty, AbsurdSize,
                          ::testing::Values(CSize{"Cells3000x1000", 3000, 1000}, CSize{"Cells10000x10000", 10000, 10000},
                                            CSize{"Cells65535x65535", 65535, 65535}),
-                         [](const ::testing::TestParamInfo<CSize>& info) { return std::string(info.param.name); });
+                         CaseName<CSize>);
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The real game in tmux under faults: every way out hands the terminal back as it was, and what
 // the game should keep through a fault, it keeps.
 #include "CPaneGame.h"
+#include "CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,6 @@ struct CWayOut {
     std::function<void(CPaneGame&)> act;
     int exitStatus;
 };
-void PrintTo(const CWayOut& value, std::ostream* out) { *out << value.name; }
 
 std::function<void(CPaneGame&)> Key(const char* key)
 {
@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CWayOut{"SigstkfltDuringPlay", true, Signal(SIGSTKFLT), 128 + SIGSTKFLT},
                       CWayOut{"SigrtminDuringPlay", true, Signal(SIGRTMIN), 128 + SIGRTMIN},
                       CWayOut{"SigrtmaxInTheIntroBox", false, Signal(SIGRTMAX), 128 + SIGRTMAX}),
-    [](const ::testing::TestParamInfo<CWayOut>& info) { return std::string(info.param.name); });
+    CaseName<CWayOut>);
 
 // The terminal closed under the game: tmux goes away with the pane, the game with it.
 TEST_F(FaultsInTmux, ClosingTheTerminalEndsTheGame)
@@ -107,18 +107,20 @@ TEST_F(FaultsInTmux, ClosingTheTerminalEndsTheGame)
     EXPECT_TRUE(PollUntil([&] { return ProcessEnded(pid); }, 5s)) << "the game outlived its terminal";
 }
 
-// A file size limit reached by the status text in standard output: SIGXFSZ, raised by the
-// kernel in the middle of a write, hands the terminal back like any other.
-TEST_F(FaultsInTmux, AFileSizeLimitOnStandardOutputEndsTheGameBySigxfsz)
+// A file size limit on a standard output that is a file: the game writes nothing there, so the
+// limit never ends it (SIGXFSZ itself is among the ways out above).
+TEST_F(FaultsInTmux, AFileSizeLimitOnStandardOutputChangesNothing)
 {
     CPaneOptions options;
     options.prologue = "ulimit -f 1";
     options.output = "out.txt";
     CPaneGame game(options);
-    ASSERT_TRUE(game.WaitForIntroBox());
-    game.Pane().SendKeys({"Space"});
-    EXPECT_EQ(game.Run().ExitStatus(), 128 + SIGXFSZ);
+    ASSERT_TRUE(game.StartPlaying());
+    ASSERT_TRUE(game.WaitForStatus([](const CStatus& status) { return status.ballX >= 60; }));
+    game.Pane().SendKeys({"Escape"});
+    EXPECT_EQ(game.Run().ExitStatus(), 0);
     game.ExpectTerminalHandedBack();
+    EXPECT_EQ(game.Run().Read("out.txt"), "");
 }
 
 // Started in the background of an interactive shell, the game waits, stopped, for the
@@ -131,10 +133,10 @@ TEST_F(FaultsInTmux, StartedInTheBackgroundWaitsForTheForeground)
     CPaneGame game(options);
     CTmux& pane = game.Pane();
     ASSERT_TRUE(game.WaitForShellPrompt()) << "no shell prompt";
-    // The game starts once the shell is back at its prompt; the job then records how the game
-    // ended and the modes it left.
-    pane.SendKeys({"stty -g > cooked; (sleep 0.3; sh -c 'echo $$ > game; exec \"$0\"' " + ShellQuote(PADDLE_BINARY) +
-                       "; echo $? > status; stty -g > after) &",
+    // The game starts once the shell is back at its prompt, its line editor's modes in place of
+    // the cooked ones; the job then records how the game ended and the modes it left.
+    pane.SendKeys({"stty -g > cooked; (while [ \"$(stty -g)\" = \"$(cat cooked)\" ]; do sleep 0.01; done; "
+                   "sh -c 'echo $$ > game; exec \"$0\"' " + ShellQuote(PADDLE_BINARY) + "; echo $? > status; stty -g > after) &",
                    "Enter"});
     pid_t pid = 0;
     ASSERT_TRUE(PollUntil([&] {
@@ -159,7 +161,6 @@ struct CBoxCase {
     std::function<bool(CPaneGame&)> openBox;
     const CBox* box;
 };
-void PrintTo(const CBoxCase& value, std::ostream* out) { *out << value.name; }
 
 class CtrlCInABox : public FaultsInTmux, public ::testing::WithParamInterface<CBoxCase> {};
 
@@ -194,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    return true;
                                },
                                &helpBox}),
-    [](const ::testing::TestParamInfo<CBoxCase>& info) { return std::string(info.param.name); });
+    CaseName<CBoxCase>);
 
 // ---------------------------------------------------------------------------------------------
 // Ctrl+Z and `fg` from an interactive shell: the terminal is the shell's while the game is
@@ -207,7 +208,6 @@ struct CStop {
     const char* name;
     std::function<void(CPaneGame&)> stop;
 };
-void PrintTo(const CStop& value, std::ostream* out) { *out << value.name; }
 
 class StopAndFg : public FaultsInTmux, public ::testing::WithParamInterface<CStop> {};
 
@@ -276,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Stopped with no chance to hand the terminal back: the shell sets its own
                       // modes, and the game takes its own again when it is continued.
                       CStop{"Sigstop", [](CPaneGame& game) { kill(-ParentOf(game.Pid()), SIGSTOP); }}),
-    [](const ::testing::TestParamInfo<CStop>& info) { return std::string(info.param.name); });
+    CaseName<CStop>);
 
 // ---------------------------------------------------------------------------------------------
 // Resizes: only what fits is drawn, nothing scrolls, and the screen is repainted.
@@ -354,7 +354,6 @@ struct CSmallTerminal {
     int columns;
     int rows;
 };
-void PrintTo(const CSmallTerminal& value, std::ostream* out) { *out << value.name; }
 
 class SmallTerminal : public FaultsInTmux, public ::testing::WithParamInterface<CSmallTerminal> {};
 
@@ -395,19 +394,19 @@ TEST_P(SmallTerminal, FromTheStartDrawsWhatFitsAndRepaintsWhenEnlarged)
 INSTANTIATE_TEST_SUITE_P(Tmux, SmallTerminal,
                          ::testing::Values(CSmallTerminal{"Columns76", 76, 25}, CSmallTerminal{"Rows24", 80, 24},
                                            CSmallTerminal{"Tiny40x12", 40, 12}),
-                         [](const ::testing::TestParamInfo<CSmallTerminal>& info) { return std::string(info.param.name); });
+                         CaseName<CSmallTerminal>);
 
 // ---------------------------------------------------------------------------------------------
-// Standard output elsewhere: the game plays on the terminal and ends with 0 on Esc.
+// Standard output elsewhere: the status text is the game's screen's, whatever standard output
+// is; nothing goes there, nothing blocks on it, and Esc ends the game with 0.
 
 struct CRedirect {
     const char* name;
     const char* output;
-    // Play long enough that the status text overflows the standard output's buffer, so that
-    // writes to it are made (and fail) during play, not only at the end.
+    // Play past the turn at the right side, more than 60 frames: long enough for the status text
+    // to fill a standard output's buffer, were it written there.
     bool playLong;
 };
-void PrintTo(const CRedirect& value, std::ostream* out) { *out << value.name; }
 
 class RedirectedStdout : public FaultsInTmux, public ::testing::WithParamInterface<CRedirect> {};
 
@@ -420,7 +419,7 @@ bool WaitForBall(CPaneGame& game, const std::function<bool(int x, int y)>& condi
     }, timeout);
 }
 
-TEST_P(RedirectedStdout, TheGamePlaysOnTheTerminalAndEndsWithZero)
+TEST_P(RedirectedStdout, TheGamePlaysOnTheTerminalWithItsStatusAndEndsWithZero)
 {
     const CRedirect& redirect = GetParam();
     CPaneOptions options;
@@ -431,122 +430,28 @@ TEST_P(RedirectedStdout, TheGamePlaysOnTheTerminalAndEndsWithZero)
     pane.SendKeys({"Space"});
     ASSERT_TRUE(WaitForBall(game, [](int x, int) { return x >= 20; }, 10s)) << "the ball does not move";
     if (redirect.playLong) {
-        // Past the turn at the right side: more than 60 frames.
         ASSERT_TRUE(WaitForBall(game, [](int x, int) { return x >= 72; }, 10s));
         ASSERT_TRUE(WaitForBall(game, [](int x, int) { return x <= 66; }, 10s));
     }
-    const CVtScreen screen = pane.Screen();
-    EXPECT_TRUE(ShowsText(screen, 6, 0, Solid(69), ansi::blue, ansi::black)) << "the top wall";
-    EXPECT_TRUE(ShowsText(screen, 7, 22, Solid(8), ansi::blue, ansi::black))
-        << "the status text is on the screen, not in standard output";
+    const CVtScreen screen = game.SettledScreen();
+    EXPECT_TRUE(ShowsFrame(screen)) << "the status text is not on the screen";
+    EXPECT_GE(ReadStatus(screen).ballX, 20);
 
     pane.SendKeys({"Escape"});
     EXPECT_EQ(game.Run().ExitStatus(), 0);
     game.ExpectTerminalHandedBack();
     if (std::string(redirect.output) == "out.txt") {
-        EXPECT_EQ(game.Run().Read("out.txt").rfind("cheat on  <F1> Help"
-                                                "ball  X=16,Y=6 pad   X=5,Y=6 Your Score:       0 Computers Score:  0 ",
-                                                0),
-                  0u)
-            << game.Run().Read("out.txt").substr(0, 200);
+        EXPECT_EQ(game.Run().Read("out.txt"), "") << "the game wrote to its standard output";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Tmux, RedirectedStdout,
-                         ::testing::Values(CRedirect{"ToAFile", "out.txt", false},
+                         ::testing::Values(CRedirect{"ToAFile", "out.txt", true},
                                            CRedirect{"ToAPipeWhoseReaderHasGone", "broken-pipe", true},
-                                           CRedirect{"ToDevFull", "/dev/full", true}),
-                         [](const ::testing::TestParamInfo<CRedirect>& info) { return std::string(info.param.name); });
-
-// ---------------------------------------------------------------------------------------------
-// A flood of keys: thousands of codes waiting, taken one per frame in the order typed, and the
-// game's memory does not grow with them.
-
-// The flood repeats Down, Up, Tab, Tab: the codes 224 80 224 72 9 9, one per frame, so that
-// with the cheat mode off and the pad at row 10 the frames of one round show:
-struct CRoundFrame {
-    bool cheatOn;
-    int padTop;
-};
-constexpr CRoundFrame roundFrames[6] = {{false, 10}, {false, 13}, {false, 13}, {false, 10}, {true, 10}, {false, 10}};
-constexpr const char* roundBytes = "\x1b[B\x1b[A\t\t";
-constexpr int rounds = 500;
-constexpr std::size_t trailingKeys = 1000000;  // 'x', no command
-
-struct CFloodSample {
-    int ballX;
-    bool cheatOn;
-    int padTop;
-};
-
-// Starts playing and switches the cheat mode off once it has put the pad at row 10, which it
-// does when the ball has passed column 24.
-bool PlayByHandFromRow10(CPaneGame& game)
-{
-    if (!game.StartPlaying() ||
-        !game.WaitForStatus([](const CStatus& status) { return status.ballX >= 25 && status.padY == 10; }))
-        return false;
-    game.Pane().SendKeys({"Tab"});
-    return game.WaitForStatus([](const CStatus& status) { return status.cheat == "cheat off  "; });
-}
-
-TEST_F(FaultsInTmux, AKeyFloodIsTakenOneCodePerFrameInOrderWithBoundedMemory)
-{
-    CPaneGame game;
-    CTmux& pane = game.Pane();
-    ASSERT_TRUE(PlayByHandFromRow10(game));
-    const pid_t pid = game.Pid();
-    const long long residentBefore = ResidentKib(pid);
-
-    std::string flood;
-    for (int i = 0; i < rounds; ++i)
-        flood += roundBytes;
-    flood += std::string(trailingKeys, 'x');
-    pane.Paste(flood);
-
-    // Each settled screen shows one frame: the ball's column counts the frames (the ball moves
-    // one column per frame towards the right side), the cheat field and the pad show the code
-    // that frame took.
-    std::vector<CFloodSample> samples;
-    long long residentMost = residentBefore;
-    bool started = false;
-    PollUntil([&] {
-        const CVtScreen screen = game.SettledScreen();
-        const auto ball = BallCells(screen);
-        const int padTop = PadTop(screen, 5);
-        residentMost = std::max(residentMost, ResidentKib(pid));
-        if (ball.size() != 1 || padTop < 0)
-            return false;
-        started = started || padTop == 13;
-        if (started && (samples.empty() || samples.back().ballX != ball[0].first))
-            samples.push_back({ball[0].first, ReadStatus(screen).cheat.rfind("cheat on ", 0) == 0, padTop});
-        return ball[0].first >= 70;
-    }, 10s);
-
-    ASSERT_GE(samples.size(), 8u) << "too few frames seen";
-    int phase = -1;
-    for (int candidate = 0; candidate < 6 && phase < 0; ++candidate) {
-        bool fits = true;
-        for (const CFloodSample& sample : samples) {
-            const CRoundFrame& expected = roundFrames[((sample.ballX - candidate) % 6 + 6) % 6];
-            fits = fits && sample.cheatOn == expected.cheatOn && sample.padTop == expected.padTop;
-        }
-        if (fits)
-            phase = candidate;
-    }
-    std::string seen;
-    for (const CFloodSample& sample : samples)
-        seen += " " + std::to_string(sample.ballX) + (sample.cheatOn ? ":on:" : ":off:") + std::to_string(sample.padTop);
-    EXPECT_GE(phase, 0) << "the frames do not take the codes one by one, in order:" << seen;
-    EXPECT_LT(residentMost - residentBefore, 1024) << "resident memory " << residentBefore << " KiB before the flood, "
-                                                   << residentMost << " KiB during it";
-    EXPECT_FALSE(ProcessEnded(pid));
-
-    // The flood still waits; the game is ended from outside and the terminal handed back.
-    kill(pid, SIGTERM);
-    EXPECT_EQ(game.Run().ExitStatus(), 128 + SIGTERM);
-    EXPECT_EQ(game.Run().SttyBefore(), game.Run().SttyAfter());
-}
+                                           CRedirect{"ToAPipeNobodyReads", "stalled-pipe", true},
+                                           CRedirect{"ToDevFull", "/dev/full", true},
+                                           CRedirect{"Closed", "closed", true}),
+                         CaseName<CRedirect>);
 
 // The terminal's input is read as it comes, so that a Ctrl+C typed behind a paste far longer
 // than the terminal's own buffer still reaches the terminal's handling of it at once.
@@ -567,7 +472,7 @@ TEST_F(FaultsInTmux, X10MouseReportsAreNoKeys)
 {
     CPaneGame game;
     CTmux& pane = game.Pane();
-    ASSERT_TRUE(PlayByHandFromRow10(game));
+    ASSERT_TRUE(game.PlayByHandFromRow10());
     pane.SendHex("1b 5b 4d 23 48 48");
     pane.SendKeys({"P"});
     EXPECT_TRUE(game.WaitForStatus([](const CStatus& status) { return status.padY == 13; }, 3s))
@@ -583,7 +488,6 @@ struct CEntryCase {
     const char* name;
     const char* make;
 };
-void PrintTo(const CEntryCase& value, std::ostream* out) { *out << value.name; }
 
 class TerminfoEntry : public FaultsInTmux, public ::testing::WithParamInterface<CEntryCase> {};
 
@@ -603,6 +507,6 @@ TEST_P(TerminfoEntry, ThatIsNoFileIsPassedOver)
 INSTANTIATE_TEST_SUITE_P(Tmux, TerminfoEntry,
                          ::testing::Values(CEntryCase{"Fifo", "mkfifo terminfo/x/xterm"},
                                            CEntryCase{"TerminalDevice", "ln -s /dev/tty terminfo/x/xterm"}),
-                         [](const ::testing::TestParamInfo<CEntryCase>& info) { return std::string(info.param.name); });
+                         CaseName<CEntryCase>);
 
 }  // namespace

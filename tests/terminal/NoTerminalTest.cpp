@@ -1,6 +1,6 @@
-// The real game without a controlling terminal: a new session, standard input /dev/null and
-// standard output a file. Its boxes close at once and it plays on, sleeping between frames,
-// until it is ended from outside.
+// The real game without a terminal: a new session, standard input /dev/null and standard output
+// a file. Its boxes close at once and it plays on, sleeping between frames, until it is ended
+// from outside; what it prints goes to the console it cannot show, never to the file.
 #include "CPtyProcess.h"
 #include "CScratchDirectory.h"
 #include "PollUntil.h"
@@ -10,7 +10,6 @@
 
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <unistd.h>
 
 namespace {
@@ -33,18 +32,10 @@ TEST(NoTerminal, TheGameRunsWithoutSpinningAndEndsOnSigterm)
     CPtyProcess game({PADDLE_BINARY}, options);
     const pid_t child = game.Pid();
 
-    // It plays: its status text fills the output buffer and reaches the file.
-    EXPECT_TRUE(PollUntil([&] {
-        std::error_code missing;
-        const auto size = std::filesystem::file_size(options.standardOutput, missing);
-        return (!missing && size > 0) || ProcessEnded(child);
-    }, 15s));
+    // It plays, past its boxes, which close at once.
+    ASSERT_TRUE(PollUntil([&] { return ProcessState(child) == 'S' || ProcessEnded(child); }, 5s));
     ASSERT_FALSE(ProcessEnded(child)) << "the game ended by itself";
     EXPECT_EQ(ProcessStatNumber(child, 7), 0) << "the game has a controlling terminal";
-    std::ifstream text(options.standardOutput);
-    std::string start(19, '\0');
-    text.read(start.data(), 19);
-    EXPECT_EQ(start, "cheat on  <F1> Help");
 
     // Its CPU time over a second and a half of play: far from a busy loop.
     const double cpuBefore = CpuSeconds(child);
@@ -58,6 +49,8 @@ TEST(NoTerminal, TheGameRunsWithoutSpinningAndEndsOnSigterm)
     kill(child, SIGTERM);
     EXPECT_EQ(game.Wait(5s), 128 + SIGTERM) << "SIGTERM did not end the game";
     EXPECT_EQ(game.Output(), "") << "the game wrote to a terminal it does not have";
+    std::error_code missing;
+    EXPECT_EQ(std::filesystem::file_size(options.standardOutput, missing), 0u) << "the game wrote to its standard output";
 }
 
 }  // namespace

@@ -31,16 +31,23 @@ struct CPlayerKeys {
     std::function<bool(const CVtScreen&)> shows;
 };
 const CPlayerKeys playerKeys[] = {
-    {"plays on in the cheat mode", {},
+    {"plays on in the cheat mode",
+     {},
      [](const CVtScreen& screen) { return ReadStatus(screen).cheat.rfind("cheat on ", 0) == 0 && ShownBox(screen) == nullptr; }},
     {"switches the cheat mode off", {"Tab"}, [](const CVtScreen& screen) { return ReadStatus(screen).cheat == "cheat off  "; }},
     {"opens the help box", {"F1"}, [](const CVtScreen& screen) { return ShownBox(screen) == &helpBox; }},
 };
 
-const CPlayerKeys& KeysOf(int player) { return playerKeys[player % std::size(playerKeys)]; }
+const CPlayerKeys& KeysOf(int player)
+{
+    return playerKeys[player % std::size(playerKeys)];
+}
 
 // Half the players end by Esc, the others vanish: their client is killed.
-bool EndsByEsc(int player) { return player % 2 == 0; }
+bool EndsByEsc(int player)
+{
+    return player % 2 == 0;
+}
 
 TEST(OverSsh, PlayersConnectingAtOnceEachGetTheirOwnGameAndLeaveNothingBehind)
 {
@@ -57,7 +64,8 @@ TEST(OverSsh, PlayersConnectingAtOnceEachGetTheirOwnGameAndLeaveNothingBehind)
         SCOPED_TRACE("player " + std::to_string(player));
         CTmux& pane = clients[player]->Pane();
         ASSERT_TRUE(pane.WaitFor([](const CVtScreen& screen) { return ShownBox(screen) == &introBox; }, 20s))
-            << pane.Screen().Picture() << "\nsshd's log:\n" << server.Log();
+            << pane.Screen().Picture() << "\nsshd's log:\n"
+            << server.Log();
         EXPECT_TRUE(ShowsBox(pane.Screen(), introBox));
     }
     ASSERT_EQ(server.Games().size(), static_cast<std::size_t>(players));

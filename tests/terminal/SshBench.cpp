@@ -111,7 +111,8 @@ int main(int argc, char* argv[])
         received.push_back(start.Path() + "." + std::to_string(player));
         // What reaches the player's terminal, copied to a file as it comes: watching it costs
         // far less than reading the pane back, which would slow down what is measured.
-        RunCommand("tmux -L " + clients.back()->Pane().Name() + " pipe-pane -o " + ShellQuote("cat > " + ShellQuote(received.back())));
+        RunCommand("tmux -L " + clients.back()->Pane().Name() + " pipe-pane -o " +
+                   ShellQuote("cat > " + ShellQuote(received.back())));
     }
 
     // Each terminal watched by a thread of its own, so that the times do not wait on the others'.
@@ -139,12 +140,14 @@ int main(int argc, char* argv[])
 
     for (auto& client : clients)
         client->Pane().SendKeys({"Space"});
-    PollUntil([&] {
-        for (auto& client : clients)
-            if (ReadStatus(client->Pane().Screen()).ballX < 0)
-                return false;
-        return true;
-    }, 20s);
+    PollUntil(
+        [&] {
+            for (auto& client : clients)
+                if (ReadStatus(client->Pane().Screen()).ballX < 0)
+                    return false;
+            return true;
+        },
+        20s);
     const std::vector<pid_t> games = server.Games();
     const std::vector<pid_t> sessions = server.Sessions();
     const CUsage gamesBefore = Usage(games);

@@ -1,22 +1,16 @@
 #include "CBrowserPage.h"
 
-#include "Shell.h"
-
-#include <cerrno>
-#include <csignal>
 #include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
 #include <stdexcept>
-#include <sys/wait.h>
+#include <sys/socket.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
 // Chromium's start and the page's load.
 constexpr std::chrono::seconds openTimeout{60};
+// The browser's end and the driver's.
+constexpr std::chrono::seconds endTimeout{10};
 
 std::vector<std::string> Split(const std::string& text, char separator)
 {
@@ -40,43 +34,31 @@ std::string FromHex(const std::string& hex)
 
 CBrowserPage::CBrowserPage(const std::string& driver, const std::string& folder)
 {
-    int input[2];
-    int output[2];
-    if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0)
+    int requests[2];
+    int answers[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, requests) != 0)
+        throw std::runtime_error("no socket");
+    if (pipe2(answers, O_CLOEXEC) != 0) {
+        close(requests[0]);
+        close(requests[1]);
         throw std::runtime_error("no pipe");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-    const std::vector<std::string> arguments = {"node", driver, folder};
-    std::vector<char*> argv = ArgumentVector(arguments);
-    const int spawned = posix_spawnp(&pid, "node", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(input[0]);
-    close(output[1]);
-    toDriver = input[1];
-    fromDriver = output[0];
-    if (spawned != 0)
-        throw std::runtime_error("node did not start");
-    const std::string first = ReadLine(std::chrono::steady_clock::now() + openTimeout);
+    }
+    pageDriver = std::make_unique<CLineClient>("the page's driver", answers[0], requests[0]);
+    CChildProcess::COptions options;
+    options.descriptors = {requests[1], answers[1], STDERR_FILENO};
+    node = std::make_unique<CChildProcess>(std::vector<std::string>{"node", driver, folder}, options);
+    close(requests[1]);
+    close(answers[1]);
+    const std::string first = pageDriver->ReadLine(CLineClient::CClock::now() + openTimeout);
     if (first != "ready")
         throw std::runtime_error("the page did not open: " + first);
 }
 
+// The driver closes the browser at the end of its input, and then ends.
 CBrowserPage::~CBrowserPage()
 {
-    close(toDriver);  // the driver closes the browser at the end of its input
-    int status = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > end) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            break;
-        }
-        usleep(20000);
-    }
-    close(fromDriver);
+    pageDriver->EndRequests();
+    node->End(0, endTimeout);
 }
 
 void CBrowserPage::Press(const std::string& key) { Request("press " + key); }
@@ -113,39 +95,9 @@ std::vector<std::string> CBrowserPage::Errors() { return Request("errors"); }
 
 std::vector<std::string> CBrowserPage::Request(const std::string& command, std::chrono::seconds timeout)
 {
-    const std::string line = command + "\n";
-    for (std::size_t written = 0; written < line.size();) {
-        const ssize_t count = write(toDriver, line.data() + written, line.size() - written);
-        if (count < 0 && errno != EINTR)
-            throw std::runtime_error("the driver has gone");
-        written += count > 0 ? static_cast<std::size_t>(count) : 0;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const auto deadline = CLineClient::CClock::now() + timeout;
     std::vector<std::string> lines;
-    for (std::string answer = ReadLine(deadline); answer != "ok"; answer = ReadLine(deadline)) {
-        if (answer.rfind("error", 0) == 0)
-            throw std::runtime_error(command + ": " + answer);
+    for (std::string answer = pageDriver->Request(command, deadline); answer != "ok"; answer = pageDriver->ReadAnswer(command, deadline))
         lines.push_back(answer);
-    }
     return lines;
-}
-
-std::string CBrowserPage::ReadLine(std::chrono::steady_clock::time_point deadline)
-{
-    while (received.find('\n') == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        pollfd ready{fromDriver, POLLIN, 0};
-        if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) == 0)
-            throw std::runtime_error("the driver gave no answer in time");
-        char bytes[65536];
-        const ssize_t count = read(fromDriver, bytes, sizeof bytes);
-        if (count == 0)
-            throw std::runtime_error("the driver has ended");
-        if (count > 0)
-            received.append(bytes, static_cast<std::size_t>(count));
-    }
-    const std::size_t end = received.find('\n');
-    std::string line = received.substr(0, end);
-    received.erase(0, end + 1);
-    return line;
 }

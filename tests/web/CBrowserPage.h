@@ -1,8 +1,11 @@
 #pragma once
 
+#include "CChildProcess.h"
+#include "CLineClient.h"
+
 #include <chrono>
+#include <memory>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 // The game's web page in headless Chromium, driven by page-driver.mjs in a node process of its
@@ -37,10 +40,7 @@ public:
 
 private:
     std::vector<std::string> Request(const std::string& command, std::chrono::seconds timeout = std::chrono::seconds(30));
-    std::string ReadLine(std::chrono::steady_clock::time_point deadline);
 
-    pid_t pid = -1;
-    int toDriver = -1;
-    int fromDriver = -1;
-    std::string received;  // what the driver wrote that is not a whole line yet
+    std::unique_ptr<CLineClient> pageDriver;
+    std::unique_ptr<CChildProcess> node;
 };

@@ -4,6 +4,7 @@
 // the real binary sends a pseudo-terminal. No test may leave an error reported by the page.
 #include "CBrowserPage.h"
 #include "CPtyProcess.h"
+#include "CaseName.h"
 #include "GameScreen.h"
 #include "PollUntil.h"
 #include "RequireTools.h"
@@ -136,22 +137,29 @@ TEST_F(PageTest, TabSwitchesTheCheatModeAndUpAndDownMoveThePad)
     EXPECT_TRUE(WaitForStatus([](const CStatus& status) { return status.cheat == "cheat on   "; })) << screen.Picture();
 }
 
-class HelpKeyTest : public PageTest, public testing::WithParamInterface<const char*> {};
+struct CHelpKey {
+    const char* name;
+    const char* key;  // by Playwright's name
+};
+
+const CHelpKey helpKeys[] = {{"F1", "F1"}, {"Semicolon", "Semicolon"}};
+
+class HelpKeyTest : public PageTest, public testing::WithParamInterface<CHelpKey> {};
 
 TEST_P(HelpKeyTest, OpensTheHelpBoxWhichAKeyCloses)
 {
     StartPlaying();
-    page->Press(GetParam());
+    page->Press(GetParam().key);
     ASSERT_TRUE(WaitForBox(helpBox)) << screen.Picture();
     EXPECT_TRUE(ShowsBox(screen, helpBox));
     page->Press("x");
     ASSERT_TRUE(WaitFor([](const CVtScreen& now) { return ShownBox(now) == nullptr && ShowsFrame(now); })) << screen.Picture();
     // F1 is the game's: the browser's own help never opens.
     const std::vector<std::string> kept = page->KeysKeptFromTheBrowser();
-    EXPECT_EQ(std::count(kept.begin(), kept.end(), "F1"), std::string(GetParam()) == "F1" ? 1 : 0);
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), "F1"), std::string(GetParam().key) == "F1" ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, HelpKeyTest, testing::Values("F1", "Semicolon"));
+INSTANTIATE_TEST_SUITE_P(Keys, HelpKeyTest, testing::ValuesIn(helpKeys), CaseName<CHelpKey>);
 
 TEST_F(PageTest, CtrlCInABoxIsAKeyThatClosesIt)
 {
@@ -180,8 +188,6 @@ struct CPlayAgain {
     const char* name;
     void (*ask)(CBrowserPage& page);
 };
-
-void PrintTo(const CPlayAgain& way, std::ostream* stream) { *stream << way.name; }
 
 const CPlayAgain playAgainWays[] = {
     {"Enter", [](CBrowserPage& page) { page.Press("Enter"); }},
@@ -212,8 +218,7 @@ TEST_P(PlayAgainTest, EscEndsTheGameItsLastScreenStaysAndThePagePlaysAgain)
     EXPECT_TRUE(WaitForStatus([](const CStatus& status) { return status.computerScore == 0; })) << screen.Picture();
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, PlayAgainTest, testing::ValuesIn(playAgainWays),
-                         [](const testing::TestParamInfo<CPlayAgain>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ways, PlayAgainTest, testing::ValuesIn(playAgainWays), CaseName<CPlayAgain>);
 
 // The page's terminal gets, write for write, what the game sends a terminal: the same screen
 // buffer, presenter and modes at the same size and in a UTF-8 locale.
@@ -231,8 +236,15 @@ TEST_F(PageTest, IsSentTheBytesThatAPseudoTerminalIsSent)
     ASSERT_TRUE(PollUntil([&] { return (writes = page->Writes()).size() >= frames + 2; }, 20s));
     writes.resize(frames + 2);
     const std::string sent = std::accumulate(writes.begin(), writes.end(), std::string());
-    ASSERT_TRUE(PollUntil([&] { return terminal.Output().size() >= sent.size(); }, 20s));
-    EXPECT_EQ(terminal.Output().substr(0, sent.size()), sent);
+    // The page's own terminal is in the page, and is never asked where its cursor is.
+    std::string shown;
+    ASSERT_TRUE(PollUntil([&] {
+        shown = terminal.Output();
+        for (std::size_t at; (at = shown.find(CPtyProcess::positionRequest)) != std::string::npos;)
+            shown.erase(at, std::string_view(CPtyProcess::positionRequest).size());
+        return shown.size() >= sent.size();
+    }, 20s));
+    EXPECT_EQ(shown.substr(0, sent.size()), sent);
     terminal.Type("\x1b");
     EXPECT_EQ(terminal.Wait(), 0);
 }

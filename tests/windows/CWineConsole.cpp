@@ -1,20 +1,14 @@
 #include "CWineConsole.h"
 
-#include "PollUntil.h"
 #include "Shell.h"
 
 #include <arpa/inet.h>
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sstream>
 #include <stdexcept>
-#include <sys/prctl.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace keys {
@@ -38,6 +32,8 @@ constexpr std::uint32_t leftCtrlPressed = 0x08;
 // How long Wine may take to start the driver in a new console, on a busy machine too.
 constexpr auto startTimeout = 60s;
 constexpr auto answerTimeout = 30s;
+// How long the driver may take to end the program and itself.
+constexpr auto endTimeout = 10s;
 
 // One key record for the driver: "DOWN,VK,SCAN,CHAR,STATE" in hexadecimal.
 std::string Record(bool down, int virtualKey, int scanCode, int character, std::uint32_t state)
@@ -46,27 +42,6 @@ std::string Record(bool down, int virtualKey, int scanCode, int character, std::
     std::snprintf(text, sizeof text, " %d,%x,%x,%x,%x", down ? 1 : 0, virtualKey, scanCode, character,
                   static_cast<unsigned>(state));
     return text;
-}
-
-// Starts the command in a process group of its own, without a terminal: standard input from
-// /dev/null, standard output and error into the log. It dies with the test process.
-pid_t Spawn(const std::vector<std::string>& command, const std::string& log)
-{
-    const pid_t pid = fork();
-    if (pid != 0)
-        return pid;
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    setpgid(0, 0);
-    const int nothing = open("/dev/null", O_RDONLY);
-    const int output = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    dup2(nothing, 0);
-    dup2(output, 1);
-    dup2(output, 2);
-    for (int fd = 3; fd < 1024; ++fd)
-        close(fd);
-    std::vector<char*> argv = ArgumentVector(command);
-    execvp(argv[0], argv.data());
-    _exit(127);
 }
 
 int Listen(std::uint16_t& port)
@@ -88,6 +63,8 @@ bool Readable(int fd, std::chrono::milliseconds timeout)
     pollfd wanted{fd, POLLIN, 0};
     return poll(&wanted, 1, static_cast<int>(timeout.count())) > 0;
 }
+
+CLineClient::CClock::time_point AnswerDeadline() { return CLineClient::CClock::now() + answerTimeout; }
 
 }  // namespace
 
@@ -128,20 +105,21 @@ CWineConsole::CWineConsole(EConsole console, const std::vector<std::string>& com
         // -a: the first free display; wineconsole opens the window and runs the driver in it.
         driver.insert(driver.begin() + 1, "wineconsole");
         driver.insert(driver.begin(), {"xvfb-run", "-a", "-s", "-nolisten tcp"});
-        process = Spawn(driver, log);
+        process = CChildProcess::WithLog(driver, log, {});
         break;
     case EConsole::noWindow:
-        process = Spawn(driver, log);
+        process = CChildProcess::WithLog(driver, log, {});
         break;
     }
     const bool connected = Readable(listener, startTimeout);
-    connection = connected ? accept4(listener, nullptr, nullptr, SOCK_CLOEXEC) : -1;
+    const int connection = connected ? accept4(listener, nullptr, nullptr, SOCK_CLOEXEC) : -1;
     close(listener);
     try {
         if (connection < 0)
             throw std::runtime_error(std::string("the console driver did not start in the ") + Name(console) +
                                      " console; Wine said:\n" + RunCommand("cat " + ShellQuote(log)));
-        const std::string started = ReadLine();
+        consoleDriver = std::make_unique<CLineClient>("the console driver", connection, connection);
+        const std::string started = consoleDriver->ReadLine(AnswerDeadline());
         if (started != "started")
             throw std::runtime_error("the console driver did not start the program: " + started);
     } catch (...) {
@@ -154,43 +132,11 @@ CWineConsole::~CWineConsole() { End(); }
 
 void CWineConsole::End()
 {
-    // Without its connection the driver ends the program, and then itself.
-    if (connection >= 0)
-        close(connection);
-    if (process > 0) {
-        if (!PollUntil([this] { return waitpid(process, nullptr, WNOHANG) == process; }, 10s)) {
-            kill(-process, SIGKILL);
-            waitpid(process, nullptr, 0);
-        }
-    }
-}
-
-std::string CWineConsole::ReadLine()
-{
-    for (;;) {
-        const std::size_t end = received.find('\n');
-        if (end != std::string::npos) {
-            std::string line = received.substr(0, end);
-            received.erase(0, end + 1);
-            return line;
-        }
-        char chunk[65536];
-        const ssize_t count = Readable(connection, answerTimeout) ? read(connection, chunk, sizeof chunk) : -1;
-        if (count <= 0)
-            throw std::runtime_error("the console driver gave no answer");
-        received.append(chunk, static_cast<std::size_t>(count));
-    }
-}
-
-std::string CWineConsole::Request(const std::string& line)
-{
-    const std::string request = line + "\n";
-    if (send(connection, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size()))
-        throw std::runtime_error("the console driver is gone");
-    const std::string answer = ReadLine();
-    if (answer.rfind("error", 0) == 0)
-        throw std::runtime_error("the console driver failed: " + answer);
-    return answer;
+    // Without its requests the driver ends the program, and then itself.
+    if (consoleDriver)
+        consoleDriver->EndRequests();
+    if (process)
+        process->End(0, endTimeout);
 }
 
 void CWineConsole::Press(const CConsoleKey& key)
@@ -203,19 +149,19 @@ void CWineConsole::Press(const CConsoleKey& key)
     records += Record(false, key.virtualKey, key.scanCode, key.character, key.controlState);
     if (ctrl)
         records += Record(false, 0x11, 0x1D, 0, 0);
-    Request(records);
+    consoleDriver->Request(records, AnswerDeadline());
 }
 
 CVtScreen CWineConsole::Screen()
 {
-    std::istringstream header(Request("screen"));
+    std::istringstream header(consoleDriver->Request("screen", AnswerDeadline()));
     std::string word;
     int columns = 0;
     int rows = 0;
     header >> word >> columns >> rows >> cursor.first >> cursor.second;
     std::vector<std::vector<CVtScreen::CCell>> shown(static_cast<std::size_t>(rows));
     for (auto& row : shown) {
-        const std::string cells = ReadLine();
+        const std::string cells = consoleDriver->ReadLine(AnswerDeadline());
         for (std::size_t at = 0; at + 6 <= cells.size(); at += 6)
             row.push_back(ConsoleCell(static_cast<unsigned char>(std::stoi(cells.substr(at, 2), nullptr, 16)),
                                       static_cast<std::uint16_t>(std::stoi(cells.substr(at + 2, 4), nullptr, 16))));
@@ -225,7 +171,7 @@ CVtScreen CWineConsole::Screen()
 
 std::optional<std::uint32_t> CWineConsole::ExitCode(std::chrono::milliseconds timeout)
 {
-    std::istringstream answer(Request("wait-exit " + std::to_string(timeout.count())));
+    std::istringstream answer(consoleDriver->Request("wait-exit " + std::to_string(timeout.count()), AnswerDeadline() + timeout));
     std::string word;
     std::uint32_t code = 0;
     if (answer >> word >> code && word == "exit")

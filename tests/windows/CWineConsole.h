@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CChildProcess.h"
+#include "CLineClient.h"
 #include "CScratchDirectory.h"
 #include "CTmux.h"
 #include "CVtScreen.h"
@@ -9,7 +11,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 #include <utility>
 #include <vector>
 
@@ -67,14 +68,11 @@ public:
 
 private:
     void End();
-    std::string Request(const std::string& line);
-    std::string ReadLine();
 
     CScratchDirectory scratch{"wine-console"};
     std::unique_ptr<CTmux> pane;
-    pid_t process = -1;
-    int connection = -1;
-    std::string received;
+    std::unique_ptr<CChildProcess> process;
+    std::unique_ptr<CLineClient> consoleDriver;
     std::pair<int, int> cursor{-1, -1};
 };
 

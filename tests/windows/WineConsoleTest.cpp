@@ -157,8 +157,8 @@ TEST_P(CWineKeyProbe, TellsWhatWineDeliversOfEachKey)
 
 INSTANTIATE_TEST_SUITE_P(Consoles, CWineKeyProbe,
                          testing::Combine(testing::ValuesIn(consoles), testing::Values(ERead::getch, ERead::kbhit)),
-                         [](const auto& info) {
-                             return std::string(Name(std::get<0>(info.param))) + "_" + Name(std::get<1>(info.param));
+                         [](const auto& test) {
+                             return std::string(Name(std::get<0>(test.param))) + "_" + Name(std::get<1>(test.param));
                          });
 
 class CWineGame : public testing::TestWithParam<EConsole> {
@@ -399,6 +399,6 @@ TEST_P(CWineGame, EndsAtEscInTheIntroductionBoxWithTheCourtDrawnAndNoFrame)
 }
 
 INSTANTIATE_TEST_SUITE_P(Consoles, CWineGame, testing::ValuesIn(consoles),
-                         [](const auto& info) { return std::string(Name(info.param)); });
+                         [](const auto& test) { return std::string(Name(test.param)); });
 
 }  // namespace

@@ -15,6 +15,10 @@ constexpr int minimumRows = 25;
 constexpr int maximumSize = 256;
 // Bytes taken from the terminal at a time.
 constexpr int readSize = 4096;
+// Asks the terminal where its cursor is: it answers once it has shown every byte before this.
+constexpr char positionRequest[] = "\x1b[6n";
+// How long the way out waits for an answer on its way.
+constexpr int answerWaitMs = 300;
 
 CConsoleHost* running = nullptr;
 
@@ -39,7 +43,8 @@ void CConsoleHost::Stop()
 {
     if (running == nullptr)
         return;
-    running->Present();
+    running->Present(true);
+    running->AwaitAnswer();
     running->capture.Stop();
     // A redirected standard output is flushed while SIGPIPE is still ignored: flushed at exit,
     // after the handlers are gone, a pipe whose reader has gone would end the process by it.
@@ -54,7 +59,7 @@ CConsoleHost::CConsoleHost(CTerminalIo& io)
       screen(std::clamp(io.Columns(), minimumColumns, maximumSize), std::clamp(io.Rows(), minimumRows, maximumSize)),
       presenter(Utf8Locale(), TerminalColumns(), TerminalRows(), io.ErasesInBackground())
 {
-    if (io.StdoutIsTerminal())
+    if (io.TakesStandardOutput())
         capture.Start([](void* host, const char* bytes, std::size_t size) { static_cast<CConsoleHost*>(host)->Write(bytes, size); },
                       this);
 }
@@ -79,28 +84,23 @@ bool CConsoleHost::KeyWaiting()
 {
     if (inputOpen)
         Pump(0);
-    return !keys.empty();
+    return !keys.Empty();
 }
 
 int CConsoleHost::ReadKey()
 {
-    if (keys.empty() && inputOpen) {
+    if (keys.Empty() && inputOpen) {
         // Ctrl+C, Ctrl+Z and Ctrl+\ are keys while a read waits, from the moment what it waits
         // on (a box, say) can be seen.
-        terminal.SetSignalKeys(false);
+        SetSignalKeys(false);
         Present();
-        while (keys.empty() && inputOpen) {
-            const auto deadline = decoder.Deadline();
-            Pump(deadline ? static_cast<int>(std::max(*deadline - terminal.Now(), 0LL)) : -1);
-            Present();  // at once after a resize or resume; nothing otherwise
+        while (keys.Empty() && inputOpen) {
+            Pump(WaitLimit());
+            Present();  // at once after a resize, a resume or an answer; nothing otherwise
         }
-        terminal.SetSignalKeys(true);
+        SetSignalKeys(true);
     }
-    if (keys.empty())
-        return -1;
-    const int code = keys.front();
-    keys.pop_front();
-    return code;
+    return keys.Empty() ? -1 : keys.Take();
 }
 
 // Keys are read as they come, during the sleep too, so that they never pile up in the terminal,
@@ -117,20 +117,52 @@ void CConsoleHost::Sleep(int milliseconds)
     }
 }
 
+// How long a read for a key may wait: until a pending Esc counts as a key, a frame held for a
+// terminal that may never answer goes out, or an overdue answer is asked for again; -1: as long
+// as it takes.
+int CConsoleHost::WaitLimit()
+{
+    const long long now = terminal.Now();
+    long long until = pacer.NextChange(now);
+    if (const auto deadline = decoder.Deadline(); deadline && (until < 0 || *deadline < until))
+        until = *deadline;
+    return until < 0 ? -1 : static_cast<int>(std::max(until - now, 0LL));
+}
+
 // Reads what the terminal has sent (waiting up to timeoutMs) and decodes it; when nothing more
-// came, a pending Esc may have waited long enough to count as a key of its own.
+// came, a pending Esc may have waited long enough to count as a key of its own. Keys that have
+// waited too long go.
 void CConsoleHost::Pump(int timeoutMs)
 {
     unsigned char bytes[readSize];
     const int count = terminal.Read(bytes, readSize, timeoutMs);
+    const long long now = terminal.Now();
+    decoded.clear();
     if (count > 0) {
-        decoder.Feed(bytes, count, terminal.Now(), keys);
+        for (int answers = decoder.Feed(bytes, count, now, decoded); answers > 0; --answers)
+            pacer.Answered(now);
     } else if (count == 0) {
-        decoder.Expire(terminal.Now(), keys);
+        decoder.Expire(now, decoded);
     } else {
         inputOpen = false;
-        decoder.Expire(decoder.Deadline().value_or(0), keys);
+        decoder.Flush(decoded);
     }
+    if (signalKeys)
+        std::erase_if(decoded, [this](const CKey& key) { return IsSignalKey(key) && terminal.RaiseSignalKey(key.code); });
+    keys.DropStale(now);
+    keys.Add(decoded, now);
+}
+
+void CConsoleHost::SetSignalKeys(bool on)
+{
+    signalKeys = on;
+    terminal.SetSignalKeys(on);
+}
+
+// Ctrl+C, Ctrl+Z and Ctrl+\ as the terminal sends them while its signal keys are off.
+bool CConsoleHost::IsSignalKey(const CKey& key)
+{
+    return key.second < 0 && (key.code == 3 || key.code == 26 || key.code == 28);
 }
 
 void CConsoleHost::Refit()
@@ -141,13 +173,40 @@ void CConsoleHost::Refit()
 int CConsoleHost::TerminalColumns() { return terminal.Columns() > 0 ? terminal.Columns() : minimumColumns; }
 int CConsoleHost::TerminalRows() { return terminal.Rows() > 0 ? terminal.Rows() : minimumRows; }
 
-void CConsoleHost::Present()
+// The terminal is brought to the screen buffer's state, unless it has not taken or shown the last
+// frame yet: then the changes wait and go out together once it has. The last frame always goes.
+void CConsoleHost::Present(bool last)
 {
     if (terminal.TakeRepaint())
         Refit();
+    const long long now = terminal.Now();
+    const bool paced = terminal.PacedByAnswers();
+    if (!last && terminal.Backlogged())
+        return;
+    if (!last && paced && !pacer.MaySend(now)) {
+        if (pacer.ShouldAskAgain(now)) {
+            terminal.Write(positionRequest, sizeof positionRequest - 1);
+            pacer.Asked(now);
+        }
+        return;
+    }
     const std::string& bytes = presenter.Present(screen);
-    if (!bytes.empty())
+    if (!bytes.empty() && paced && !last && pacer.ShouldAsk(now, bytes.size())) {
+        pacer.Asked(now, bytes.size());
+        frame.assign(bytes).append(positionRequest);
+        terminal.Write(frame.data(), frame.size());
+    } else if (!bytes.empty()) {
         terminal.Write(bytes.data(), bytes.size());
+    }
     if (presenter.TakeExitSequenceChange())
         terminal.SetExitSequence(presenter.ExitSequence().data(), presenter.ExitSequence().size());
+}
+
+// An answer still on its way would reach whatever reads the terminal next, the shell: it is
+// waited for a moment, and taken.
+void CConsoleHost::AwaitAnswer()
+{
+    const long long until = terminal.Now() + answerWaitMs;
+    for (long long now = terminal.Now(); pacer.Owed() && inputOpen && now < until; now = terminal.Now())
+        Pump(static_cast<int>(until - now));
 }

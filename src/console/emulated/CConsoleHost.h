@@ -1,12 +1,15 @@
 #pragma once
 
+#include "CFramePacer.h"
 #include "CKeyDecoder.h"
+#include "CKeyQueue.h"
 #include "CPresenter.h"
 #include "CScreenBuffer.h"
 #include "CStdoutCapture.h"
 #include "CTerminalIo.h"
 
-#include <deque>
+#include <string>
+#include <vector>
 
 // The emulated console on a terminal: the screen buffer the console functions work on, shown on
 // the terminal whenever a person could be looking (before a sleep, before a key read that waits,
@@ -36,14 +39,22 @@ private:
     int TerminalColumns();
     int TerminalRows();
     void Refit();
-    void Present();
+    void Present(bool last = false);
+    void AwaitAnswer();
+    int WaitLimit();
     void Pump(int timeoutMs);
+    void SetSignalKeys(bool on);
+    static bool IsSignalKey(const CKey& key);
 
     CTerminalIo& terminal;
     CScreenBuffer screen;
     CPresenter presenter;
+    CFramePacer pacer;
+    std::string frame;  // a frame with a request after it
     CKeyDecoder decoder;
-    std::deque<int> keys;
+    std::vector<CKey> decoded;  // the keys of one read, on their way to the queue
+    CKeyQueue keys;
     bool inputOpen = true;
+    bool signalKeys = true;  // Ctrl+C, Ctrl+Z and Ctrl+\ act as signals, not keys
     CStdoutCapture capture;
 };

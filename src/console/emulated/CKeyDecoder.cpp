@@ -40,8 +40,22 @@ constexpr CKeyCodes keyCodes[] = {
     {224, 134, 136, 138, 224, 140},  // F12
 };
 
-// Modifier bits as terminals encode them in a parameter: the parameter is 1 + these bits.
+// Modifier bits as terminals encode them in a parameter: the parameter is 1 + these bits. The
+// kitty keyboard protocol adds more, and the lock keys' state, which changes no key.
 constexpr int shiftBit = 1, altBit = 2, ctrlBit = 4, metaBit = 8;
+constexpr int lockBits = 64 | 128;
+// The kitty keyboard protocol's event types, after the modifiers: 1 press, 2 repeat, 3 release.
+constexpr int releaseEvent = 3;
+
+// The characters whose key gives a control code with Ctrl, besides the letters, and the codes.
+struct CControlKey {
+    int character;
+    int code;
+    int second;
+};
+constexpr CControlKey controlKeys[] = {
+    {' ', 0, 3}, {'@', 0, 3}, {'[', 27, -1}, {'\\', 28, -1}, {']', 29, -1}, {'^', 30, -1}, {'_', 31, -1},
+};
 
 // One escape sequence: CSI ('[') or SS3 ('O'), the number before the final byte (0 for none or 1),
 // the final byte, the key, and modifiers that the final byte itself implies (rxvt's forms).
@@ -105,39 +119,38 @@ constexpr CKeypadKey keypadKeys[] = {
     {'v', '6'}, {'w', '7'}, {'x', '8'}, {'y', '9'},
 };
 
-// Every key's codes join the queue whole or not at all: a two-code key never loses its second.
-void Push(std::deque<int>& codes, std::initializer_list<int> key)
-{
-    if (codes.size() + key.size() <= CKeyDecoder::maxWaitingCodes)
-        codes.insert(codes.end(), key);
-}
-
-void PushKey(EKey key, int modifiers, std::deque<int>& codes)
+void PushKey(EKey key, int modifiers, std::vector<CKey>& keys)
 {
     const CKeyCodes& keyOf = keyCodes[static_cast<int>(key)];
     if (modifiers & (altBit | metaBit))
-        Push(codes, {keyOf.altLead, keyOf.alt});
+        keys.push_back({keyOf.altLead, keyOf.alt});
     else
-        Push(codes, {keyOf.lead, modifiers & ctrlBit ? keyOf.ctrl : modifiers & shiftBit ? keyOf.shift : keyOf.plain});
+        keys.push_back({keyOf.lead, modifiers & ctrlBit ? keyOf.ctrl : modifiers & shiftBit ? keyOf.shift : keyOf.plain});
 }
 
 }  // namespace
 
-void CKeyDecoder::Feed(const unsigned char* bytes, int size, long long now, std::deque<int>& codes)
+int CKeyDecoder::Feed(const unsigned char* bytes, int size, long long now, std::vector<CKey>& keys)
 {
+    positionReports = 0;
     for (int i = 0; i < size; ++i)
-        FeedByte(bytes[i], codes);
+        FeedByte(bytes[i], keys);
     lastByteAt = now;
+    return positionReports;
 }
 
-void CKeyDecoder::Expire(long long now, std::deque<int>& codes)
+void CKeyDecoder::Expire(long long now, std::vector<CKey>& keys)
 {
-    if (state == EState::ground || now - lastByteAt < escapeTimeoutMs)
-        return;
+    if (now - lastByteAt >= escapeTimeoutMs)
+        Flush(keys);
+}
+
+void CKeyDecoder::Flush(std::vector<CKey>& keys)
+{
     // Only Esc pressed alone (or twice) gives codes; a cut-off sequence or character is dropped.
     if (state == EState::escape)
         for (int i = 0; i < escapes; ++i)
-            Push(codes, {27});
+            keys.push_back({27});
     Reset();
 }
 
@@ -155,26 +168,26 @@ void CKeyDecoder::Reset()
     dropCharacter = false;
 }
 
-void CKeyDecoder::FeedByte(unsigned char byte, std::deque<int>& codes)
+void CKeyDecoder::FeedByte(unsigned char byte, std::vector<CKey>& keys)
 {
     switch (state) {
     case EState::ground:
-        Ground(byte, codes);
+        Ground(byte, keys);
         return;
     case EState::escape:
-        Escape(byte, codes);
+        Escape(byte, keys);
         return;
     case EState::csi:
     case EState::ss3:
-        Sequence(byte, codes);
+        Sequence(byte, keys);
         return;
     case EState::linuxFunction:
         if (byte >= 'A' && byte <= 'E')
-            PushKey(linuxFunctionKeys[byte - 'A'], escapes > 1 ? altBit : 0, codes);
+            PushKey(linuxFunctionKeys[byte - 'A'], escapes > 1 ? altBit : 0, keys);
         Reset();
         return;
     case EState::utf8:
-        Utf8(byte, codes);
+        Utf8(byte, keys);
         return;
     case EState::mouseReport:
         if (--mouseBytesLeft == 0)
@@ -183,30 +196,31 @@ void CKeyDecoder::FeedByte(unsigned char byte, std::deque<int>& codes)
     }
 }
 
-void CKeyDecoder::Ground(unsigned char byte, std::deque<int>& codes)
+void CKeyDecoder::Ground(unsigned char byte, std::vector<CKey>& keys)
 {
     if (byte == esc) {
         state = EState::escape;
         escapes = 1;
     } else if (byte == 0x00) {
-        Push(codes, {0, 3});  // Ctrl+@ (or Ctrl+Space), as the console gives it
+        keys.push_back({0, 3});  // Ctrl+@ (or Ctrl+Space), as the console gives it
     } else if (byte == 0x7F) {
-        Push(codes, {8});  // Backspace
+        keys.push_back({8});  // Backspace
     } else if (byte < 0x80) {
-        Push(codes, {byte});
+        keys.push_back({byte});
     } else {
-        Utf8(byte, codes);
+        Utf8(byte, keys);
     }
 }
 
-void CKeyDecoder::Escape(unsigned char byte, std::deque<int>& codes)
+void CKeyDecoder::Escape(unsigned char byte, std::vector<CKey>& keys)
 {
     if (byte == esc) {
         escapes = 2;  // an ESC before an escape sequence is Alt; more than two are one Alt too
     } else if (byte == '[' || byte == 'O') {
         state = byte == '[' ? EState::csi : EState::ss3;
-        params[0] = params[1] = 0;
-        paramCount = 0;
+        fields = {};
+        field = 0;
+        part = 0;
         sequenceBytes = 0;
         privateSequence = false;
     } else {
@@ -214,13 +228,13 @@ void CKeyDecoder::Escape(unsigned char byte, std::deque<int>& codes)
         // tell apart, so the key is dropped whole, never read as Esc followed by a letter.
         Reset();
         if (byte >= 0x80) {
-            Utf8(byte, codes);
+            Utf8(byte, keys);
             dropCharacter = state == EState::utf8;
         }
     }
 }
 
-void CKeyDecoder::Sequence(unsigned char byte, std::deque<int>& codes)
+void CKeyDecoder::Sequence(unsigned char byte, std::vector<CKey>& keys)
 {
     const bool csi = state == EState::csi;
     if (csi && byte == '[' && sequenceBytes == 0) {
@@ -238,25 +252,29 @@ void CKeyDecoder::Sequence(unsigned char byte, std::deque<int>& codes)
     if (Parameter(byte))
         return;
     if ((byte >= 0x40 && byte <= 0x7E) || (csi && byte == '$')) {
-        FinishSequence(csi ? '[' : 'O', byte, codes);
+        FinishSequence(csi ? '[' : 'O', byte, keys);
         Reset();
         return;
     }
     // A byte that cannot be part of the sequence ends it unread and starts the next key.
     Reset();
-    Ground(byte, codes);
+    Ground(byte, keys);
 }
 
 bool CKeyDecoder::Parameter(unsigned char byte)
 {
     if (byte >= '0' && byte <= '9') {
-        int& param = params[paramCount < 2 ? paramCount : 1];
-        if (paramCount < 2 && param < 10000)
-            param = param * 10 + (byte - '0');
+        if (field < maxFields && part < maxParts && fields[field][part] < largestParameter)
+            fields[field][part] = fields[field][part] * 10 + (byte - '0');
         return true;
     }
-    if (byte == ';' || byte == ':') {
-        ++paramCount;
+    if (byte == ';') {
+        ++field;
+        part = 0;
+        return true;
+    }
+    if (byte == ':') {
+        ++part;
         return true;
     }
     if ((byte >= '<' && byte <= '?') || (byte >= 0x20 && byte <= 0x2F && byte != '$')) {
@@ -266,14 +284,31 @@ bool CKeyDecoder::Parameter(unsigned char byte)
     return false;
 }
 
-void CKeyDecoder::FinishSequence(char introducer, unsigned char final, std::deque<int>& codes)
+void CKeyDecoder::FinishSequence(char introducer, unsigned char final, std::vector<CKey>& keys)
 {
-    if (privateSequence)
+    // A key's release, where the terminal reports those too, is no key.
+    if (privateSequence || fields[1][1] == releaseEvent)
         return;
-    const int count = paramCount + 1;
+    const int count = field + 1;
+    // A cursor position report has two numbers and ends in R: some terminals send Ctrl or Alt
+    // with F3 so too, a key the game does nothing with.
+    if (introducer == '[' && final == 'R' && count == 2) {
+        ++positionReports;
+        if (escapes > 1)
+            keys.push_back({27});  // an Esc pressed just before the answer came, not an Alt
+        return;
+    }
+    if (introducer == '[' && final == 'u') {
+        TextKey(fields[0][0], fields[0][1], fields[1][0], keys);
+        return;
+    }
+    if (introducer == '[' && final == '~' && fields[0][0] == 27 && count >= 3) {
+        TextKey(fields[2][0], 0, fields[1][0], keys);  // xterm's modifyOtherKeys
+        return;
+    }
     int modifiers = escapes > 1 ? altBit : 0;
-    int number = params[0];
-    int modifierParam = count >= 2 ? params[1] : 0;
+    int number = fields[0][0];
+    int modifierParam = count >= 2 ? fields[1][0] : 0;
     if (introducer == 'O' && count == 1) {
         modifierParam = number;  // "ESC O 5 A": some terminals put the modifier first
         number = 0;
@@ -291,23 +326,52 @@ void CKeyDecoder::FinishSequence(char introducer, unsigned char final, std::dequ
 
     for (const CSequence& sequence : sequences)
         if (sequence.introducer == introducer && sequence.number == number && sequence.final == final) {
-            PushKey(sequence.key, modifiers | sequence.modifiers, codes);
+            PushKey(sequence.key, modifiers | sequence.modifiers, keys);
             return;
         }
     if (introducer == 'O' && number == 0 && !(modifiers & (altBit | metaBit)))
         for (const CKeypadKey& keypad : keypadKeys)
             if (keypad.final == final) {
-                Push(codes, {keypad.code});
+                keys.push_back({keypad.code});
                 return;
             }
 }
 
-void CKeyDecoder::Utf8(unsigned char byte, std::deque<int>& codes)
+// A key that gives a character, sent as its Unicode code point with the modifiers held (the
+// kitty keyboard protocol, xterm's modifyOtherKeys): the code the console gives the key, or none
+// where the console has none that the game could tell apart (Alt and the like).
+void CKeyDecoder::TextKey(int codePoint, int shiftedCodePoint, int modifierParameter, std::vector<CKey>& keys)
+{
+    const int modifiers = modifierParameter > 1 ? (modifierParameter - 1) & ~lockBits : 0;
+    if (modifiers & ~(shiftBit | ctrlBit) || escapes > 1)
+        return;
+    if (modifiers & ctrlBit) {
+        for (const CControlKey& control : controlKeys)
+            if (control.character == codePoint || control.character == shiftedCodePoint) {
+                keys.push_back({control.code, control.second});
+                return;
+            }
+        if ((codePoint >= 'a' && codePoint <= 'z') || (codePoint >= 'A' && codePoint <= 'Z'))
+            keys.push_back({codePoint & 0x1F});
+        return;
+    }
+    if (modifiers & shiftBit)
+        codePoint = shiftedCodePoint > 0 ? shiftedCodePoint : codePoint >= 'a' && codePoint <= 'z' ? codePoint - 'a' + 'A' : codePoint;
+    if (codePoint == 0x7F) {
+        keys.push_back({8});  // Backspace
+    } else if (codePoint >= 0 && codePoint < 0x80) {
+        keys.push_back({codePoint});
+    } else if (const int glyph = UnicodeToCp437(static_cast<char32_t>(codePoint)); glyph >= 0) {
+        keys.push_back({glyph});
+    }
+}
+
+void CKeyDecoder::Utf8(unsigned char byte, std::vector<CKey>& keys)
 {
     if (state == EState::utf8) {
         if ((byte & 0xC0) != 0x80) {
             Reset();  // the character was cut off: drop it and read this byte afresh
-            FeedByte(byte, codes);
+            FeedByte(byte, keys);
             return;
         }
         character = character << 6 | (byte & 0x3F);
@@ -319,7 +383,7 @@ void CKeyDecoder::Utf8(unsigned char byte, std::deque<int>& codes)
         // Alpha is byte 224, the lead code of the cursor keys, and comes alone all the same, as
         // the console gives it.
         if (glyph >= 0)
-            Push(codes, {glyph});
+            keys.push_back({glyph});
         Reset();
         return;
     }

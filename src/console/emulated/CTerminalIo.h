@@ -10,15 +10,23 @@ public:
     virtual ~CTerminalIo() = default;
 
     // Waits up to `timeoutMs` (-1: as long as it takes) for input and reads what is there.
-    // Returns the count of bytes read; 0 when none came in time or a signal cut the wait
-    // short; -1 when there is no input to read, now or ever.
+    // Returns the count of bytes read; 0 when none came in time, a signal cut the wait short or
+    // the output held back has all been written; -1 when there is no input to read, now or ever.
     virtual int Read(unsigned char* bytes, int size, int timeoutMs) = 0;
-    // Writes all the bytes, in one piece that no signal cuts into.
+    // Writes the bytes, never waiting: what the terminal does not take now is held back and
+    // written as it takes it, during Read and Sleep, and before the terminal is handed back.
     virtual void Write(const char* bytes, std::size_t size) = 0;
+    // Whether output is held back, or waits in the terminal's own queue where it tells.
+    virtual bool Backlogged() { return false; }
+    // Whether the terminal may be at the far end of a link that holds bytes back (a remote
+    // session, a relay), so that only its answer to a cursor position request tells what it has
+    // shown: the process's terminal may be; a web page's own terminal is not.
+    virtual bool PacedByAnswers() { return false; }
     // Milliseconds from an arbitrary start, never going back.
     virtual long long Now() = 0;
-    // Sleeps `milliseconds`, or less: it wakes as soon as input is there to read or a signal
-    // came. Returns the milliseconds left, 0 once the whole time has passed.
+    // Sleeps `milliseconds`, or less: it wakes as soon as input is there to read, a signal came or
+    // the output held back has all been written. Returns the milliseconds left, 0 once the whole
+    // time has passed.
     virtual int Sleep(int milliseconds) = 0;
 
     // The terminal's size in cells; 0 where it cannot tell.
@@ -30,11 +38,16 @@ public:
 
     // Whether Ctrl+C, Ctrl+Z and Ctrl+\ raise their signals (true) or reach Read as bytes.
     virtual void SetSignalKeys(bool on) = 0;
+    // One of those keys reached Read as a code (3, 26 or 28) while they are on: a terminal whose
+    // own signal keys cannot reach the process, or one that sent the key in a keyboard protocol
+    // of its own. Returns whether it acted on it as the key's signal; where not, it is a key.
+    virtual bool RaiseSignalKey(int) { return false; }
     // Whether erasing a cell gives it the background colour in force, as xterm and the terminals
     // emulated in tests do; where it does not (GNU screen), blank cells are written as spaces.
     virtual bool ErasesInBackground() { return true; }
-    // Whether the process's standard output is this terminal.
-    virtual bool StdoutIsTerminal() = 0;
+    // Whether what the process prints goes into this console, whatever standard output is: it
+    // does into the process's own terminal, not into one a program opens beside its own output.
+    virtual bool TakesStandardOutput() { return true; }
     // The bytes that hand the screen back on the way out (on any way out, signals included).
     virtual void SetExitSequence(const char* bytes, std::size_t size) = 0;
     // Hands the terminal back as it was found: the exit sequence, then its modes.

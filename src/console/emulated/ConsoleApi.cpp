@@ -1,6 +1,7 @@
 #include "ConsoleApi.h"
 
 #include "CConsoleHost.h"
+#include "CConsoleObserver.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -12,11 +13,25 @@ namespace {
 char consoleObject;
 HANDLE const consoleHandle = &consoleObject;
 
+CConsoleObserver* observer = nullptr;
+
 bool IsConsole(HANDLE handle) { return handle == consoleHandle; }
 
 CScreenBuffer& Screen() { return CConsoleHost::Instance().Screen(); }
 
+void WriteText(const char* text, std::size_t size)
+{
+    CConsoleHost::Instance().Write(text, size);
+    if (observer != nullptr)
+        observer->TextWritten(text, size);
+}
+
 }  // namespace
+
+void ObserveConsole(CConsoleObserver* newObserver)
+{
+    observer = newObserver;
+}
 
 HANDLE GetStdHandle(DWORD which)
 {
@@ -25,7 +40,11 @@ HANDLE GetStdHandle(DWORD which)
 
 BOOL SetConsoleCursorPosition(HANDLE console, COORD position)
 {
-    return IsConsole(console) && Screen().MoveCursor(position.X, position.Y);
+    if (!IsConsole(console) || !Screen().MoveCursor(position.X, position.Y))
+        return 0;
+    if (observer != nullptr)
+        observer->CursorMoved(position.X, position.Y);
+    return 1;
 }
 
 BOOL SetConsoleTextAttribute(HANDLE console, WORD attribute)
@@ -33,6 +52,8 @@ BOOL SetConsoleTextAttribute(HANDLE console, WORD attribute)
     if (!IsConsole(console))
         return 0;
     Screen().SetAttribute(attribute);
+    if (observer != nullptr)
+        observer->AttributeSet(attribute);
     return 1;
 }
 
@@ -52,6 +73,8 @@ BOOL FillConsoleOutputCharacterA(HANDLE console, char glyph, DWORD count, COORD 
     if (!IsConsole(console))
         return 0;
     const auto filled = Screen().FillGlyph(static_cast<unsigned char>(glyph), count, start.X, start.Y);
+    if (observer != nullptr)
+        observer->GlyphFilled(static_cast<unsigned char>(glyph), filled, start.X, start.Y);
     if (written != nullptr)
         *written = static_cast<DWORD>(filled);
     return filled > 0 || count == 0;
@@ -62,6 +85,8 @@ BOOL FillConsoleOutputAttribute(HANDLE console, WORD attribute, DWORD count, COO
     if (!IsConsole(console))
         return 0;
     const auto filled = Screen().FillAttribute(attribute, count, start.X, start.Y);
+    if (observer != nullptr)
+        observer->AttributeFilled(attribute, filled, start.X, start.Y);
     if (written != nullptr)
         *written = static_cast<DWORD>(filled);
     return filled > 0 || count == 0;
@@ -92,11 +117,11 @@ int _cprintf(const char* format, ...)
     const int size = std::vsnprintf(text, sizeof text, format, values);
     va_end(values);
     if (size >= 0 && static_cast<std::size_t>(size) < sizeof text) {
-        CConsoleHost::Instance().Write(text, static_cast<std::size_t>(size));
+        WriteText(text, static_cast<std::size_t>(size));
     } else if (size >= 0) {
         std::string longer(static_cast<std::size_t>(size) + 1, '\0');
         std::vsnprintf(longer.data(), longer.size(), format, again);
-        CConsoleHost::Instance().Write(longer.data(), static_cast<std::size_t>(size));
+        WriteText(longer.data(), static_cast<std::size_t>(size));
     }
     va_end(again);
     return size;

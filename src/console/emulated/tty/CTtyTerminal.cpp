@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -103,48 +104,63 @@ long long MonotonicMs()
     return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-// Writes the bytes as the terminal takes them, until all are written, the terminal has gone, or
-// `deadline` (-1: none) has passed; `bytes` and `size` follow what is written, so that whoever
-// takes the job over goes on from there. The terminal's descriptor does not block: while the
-// terminal takes nothing, this waits in poll(), with the signals in `waitMask` (if given) let
-// in, so that a terminal that stops reading never keeps them out.
-void Drain(int fd, const char*& bytes, std::size_t& size, long long deadline, const sigset_t* waitMask)
+// Writes what the terminal takes now; `bytes` and `size` follow what is written, so that whoever
+// takes the job over goes on from there. Returns false while bytes are left that the terminal
+// does not take yet; a terminal that has gone takes nothing more, and its bytes are dropped.
+bool WriteNow(int fd, const char*& bytes, std::size_t& size)
 {
     while (size > 0) {
         const ssize_t written = write(fd, bytes, size);
         if (written > 0) {
             bytes += written;
             size -= static_cast<std::size_t>(written);
-            continue;
+        } else if (written < 0 && errno == EAGAIN) {
+            return false;
+        } else if (written == 0 || errno != EINTR) {
+            size = 0;
         }
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written == 0 || errno != EAGAIN)
-            return;  // the terminal has gone; nothing more can reach it
-        pollfd output{fd, POLLOUT, 0};
-        const int timeout = deadline < 0 ? -1 : static_cast<int>(std::max(deadline - MonotonicMs(), 0LL));
-        sigset_t held;
-        if (waitMask != nullptr)
-            sigprocmask(SIG_SETMASK, waitMask, &held);
-        const int ready = poll(&output, 1, timeout);
-        if (waitMask != nullptr)
-            sigprocmask(SIG_SETMASK, &held, nullptr);
-        if (ready == 0)
-            return;  // the terminal took nothing in time
     }
+    return true;
 }
 
-// The controlling terminal, opened afresh whatever standard input and output are, and kept
-// clear of descriptors 0 to 2: with standard output closed, the terminal would otherwise become
-// standard output and printf would write over the screen. -1 without one.
-int OpenControllingTerminal()
+// How often held-back output is tried again: a pseudo-terminal tells that it takes output again
+// only once its reader has taken nearly all it holds, so a wait for it would stall for long.
+constexpr int retryMs = 10;
+
+// Writes the bytes as the terminal takes them, until all are written, the terminal has gone, or
+// `deadline` has passed.
+void Drain(int fd, const char*& bytes, std::size_t& size, long long deadline)
 {
-    const int opened = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    while (!WriteNow(fd, bytes, size) && MonotonicMs() < deadline)
+        poll(nullptr, 0, retryMs);
+}
+
+// A descriptor of the terminal kept clear of descriptors 0 to 2: with standard output closed,
+// the terminal would otherwise become standard output.
+int KeptClear(int opened)
+{
     if (opened < 0)
         return -1;
     const int fd = fcntl(opened, F_DUPFD_CLOEXEC, 3);
     close(opened);
     return fd;
+}
+
+// The controlling terminal, opened afresh whatever standard input and output are; without one
+// (under setsid, say), the terminal that standard input and output are both on, opened afresh
+// so that the mode of its descriptor (non-blocking) stays ours. -1 without either.
+int OpenTerminal()
+{
+    const int controlling = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (controlling >= 0)
+        return KeptClear(controlling);
+    struct stat input {};
+    struct stat output {};
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) || fstat(STDIN_FILENO, &input) != 0 ||
+        fstat(STDOUT_FILENO, &output) != 0 || input.st_rdev != output.st_rdev)
+        return -1;
+    const char* name = ttyname(STDIN_FILENO);
+    return name != nullptr ? KeptClear(open(name, O_RDWR | O_NOCTTY | O_CLOEXEC)) : -1;
 }
 
 }  // namespace
@@ -158,7 +174,7 @@ CTerminalIo& ProcessTerminal()
     return *tty;
 }
 
-CTtyTerminal::CTtyTerminal() : CTtyTerminal(OpenControllingTerminal()) {}
+CTtyTerminal::CTtyTerminal() : CTtyTerminal(OpenTerminal()) {}
 
 CTtyTerminal::CTtyTerminal(int terminal) : fd(terminal)
 {
@@ -170,6 +186,7 @@ CTtyTerminal::CTtyTerminal(int terminal) : fd(terminal)
     if (fd < 0)
         return;
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    controlling = tcgetsid(fd) != -1;
     // The handlers come first and go last: a signal at any moment in between finds what it must
     // undo.
     active = this;
@@ -177,21 +194,6 @@ CTtyTerminal::CTtyTerminal(int terminal) : fd(terminal)
     WaitForForeground();
     const CHeldSignals held(HandledSignals());
     tcgetattr(fd, &original);
-    raw = original;
-    // Input: no break-to-SIGINT, CR stays CR (Enter reads 13), no parity check, all 8 bits,
-    // and Ctrl+S and Ctrl+Q reach the game instead of pausing the output.
-    raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
-    // Output: no processing, so LF only moves down a row; the presenter relies on it.
-    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    raw.c_cflag |= CS8;
-    // No echo, bytes as they come rather than lines, no Ctrl+V literal-next. ISIG stays on:
-    // during play Ctrl+C, Ctrl+Z and Ctrl+\ act as signals, and NOFLSH keeps them from
-    // discarding output already written, which could cut an escape sequence before the way out
-    // writes its own.
-    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
-    raw.c_lflag |= NOFLSH;
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
     holding = true;
     TakeModes();
 }
@@ -204,51 +206,111 @@ CTtyTerminal::~CTtyTerminal() { Restore(); }
 // group that no shell can bring back), it looks again every so often.
 void CTtyTerminal::WaitForForeground() const
 {
-    for (;;) {
-        const pid_t foreground = tcgetpgrp(fd);
-        if (foreground < 0 || foreground == getpgrp())
-            return;
+    while (!InForeground()) {
         kill(0, SIGTTIN);
-        if (tcgetpgrp(fd) != getpgrp())
+        if (!InForeground())
             poll(nullptr, 0, 100);
     }
+}
+
+// Whether the process may use the terminal: not while another job has it in the foreground (a
+// shell that took it back), when nothing is to be written to it, its modes are not to be changed
+// and its input is not to be flushed.
+bool CTtyTerminal::InForeground() const
+{
+    if (!controlling)
+        return true;
+    const pid_t foreground = tcgetpgrp(fd);
+    return foreground < 0 || foreground == getpgrp();
+}
+
+// The game's modes from those found: raw input with the signal keys as set, no output processing.
+termios CTtyTerminal::GameModes() const
+{
+    termios modes = original;
+    // Input: no break-to-SIGINT, CR stays CR (Enter reads 13), no parity check, all 8 bits,
+    // and Ctrl+S and Ctrl+Q reach the game instead of pausing the output.
+    modes.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
+    // Output: no processing, so LF only moves down a row; the presenter relies on it.
+    modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    modes.c_cflag |= CS8;
+    // No echo, bytes as they come rather than lines, no Ctrl+V literal-next. During play
+    // Ctrl+C, Ctrl+Z and Ctrl+\ act as signals, where the terminal's signals reach the process
+    // (it is the controlling terminal); NOFLSH keeps them from discarding output already
+    // written, which could cut an escape sequence before the way out writes its own.
+    modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
+    if (signalKeys && controlling)
+        modes.c_lflag |= ISIG;
+    modes.c_lflag |= NOFLSH;
+    modes.c_cc[VMIN] = 1;
+    modes.c_cc[VTIME] = 0;
+    return modes;
 }
 
 // Safe in a signal handler, as are HandBack and FinishWrite.
 void CTtyTerminal::TakeModes()
 {
+    if (!InForeground())
+        return;
     const long long deadline = MonotonicMs() + handBackMs;
     FinishWrite(deadline);
-    tcsetattr(fd, TCSANOW, &raw);
+    const termios modes = GameModes();
+    tcsetattr(fd, TCSANOW, &modes);
     modesTaken = true;
     const char* bytes = "\x1b[?7l";  // auto-wrap off: writing the bottom-right cell must not scroll
     std::size_t size = 5;
-    Drain(fd, bytes, size, deadline, nullptr);
+    Drain(fd, bytes, size, deadline);
 }
 
 // The write under way is finished first, so that the terminal is not left inside an escape
 // sequence. The modes are set at once (TCSANOW): waiting for the output to drain would wait for
-// ever on a terminal that takes none. SIGTTOU is held off: a shell that took the terminal back
-// first (its script stopped before the game on Ctrl+Z) must not stop the process halfway.
+// ever on a terminal that takes none. Once another job has the terminal, nothing is touched:
+// what the game had set is that job's now, and the keys typed are for it.
 void CTtyTerminal::HandBack()
 {
     if (!modesTaken)
         return;
     modesTaken = false;
+    if (!InForeground())
+        return;
     const CHeldSignals held(OneSignal(SIGTTOU));
     const long long deadline = MonotonicMs() + handBackMs;
     FinishWrite(deadline);
     const char* bytes = exitSequence;
     std::size_t size = exitSize;
-    Drain(fd, bytes, size, deadline, nullptr);
+    Drain(fd, bytes, size, deadline);
     bytes = "\x1b[?7h";
     size = 5;
-    Drain(fd, bytes, size, deadline, nullptr);
+    Drain(fd, bytes, size, deadline);
     tcsetattr(fd, TCSANOW, &original);
     tcflush(fd, TCIFLUSH);  // keys typed ahead and not read: no half-read key reaches the shell
 }
 
-void CTtyTerminal::FinishWrite(long long deadline) { Drain(fd, pending, pendingSize, deadline, nullptr); }
+// Another job took the terminal during play (the shell, once the script that started the game
+// ended). The game waits, stopped, until it is brought back, as at its start; where nothing can
+// bring it back (the stop does not take: a process group no shell knows), it ends as on a
+// hang-up, leaving the terminal to the job that has it.
+void CTtyTerminal::WaitForForegroundAgain()
+{
+    {
+        const CHeldSignals held(HandledSignals());
+        modesTaken = false;
+    }
+    while (!InForeground()) {
+        const int continuesBefore = continues;
+        kill(0, SIGTTIN);
+        if (continues == continuesBefore && !InForeground())
+            HangUp();
+    }
+    // Given back without a stop and a resume, whose handler would have done this.
+    const CHeldSignals held(HandledSignals());
+    if (!modesTaken) {
+        TakeModes();
+        repaint = 1;
+    }
+}
+
+void CTtyTerminal::FinishWrite(long long deadline) { Drain(fd, pending, pendingSize, deadline); }
 
 void CTtyTerminal::Restore()
 {
@@ -323,7 +385,10 @@ void CTtyTerminal::OnEndingSignal(int signal)
     errno = savedErrno;
 }
 
-// Ctrl+Z: hands the terminal back and stops; the resume takes it again.
+// Ctrl+Z: hands the terminal back and stops; the resume takes it again. Where no shell can resume
+// the process (its process group is orphaned: a pane's or a remote session's own command), the
+// kernel discards the stop: the game takes the terminal back at once, and Ctrl+Z does nothing.
+// SIGCONT, held off here, is pending once the process has been stopped and resumed.
 void CTtyTerminal::OnStopSignal(int signal)
 {
     const int savedErrno = errno;
@@ -335,6 +400,12 @@ void CTtyTerminal::OnStopSignal(int signal)
     sigprocmask(SIG_UNBLOCK, &stop, nullptr);
     raise(signal);  // stops here until continued
     sigaction(signal, &ours, nullptr);
+    sigset_t waiting;
+    sigpending(&waiting);
+    if (active != nullptr && active->holding && !sigismember(&waiting, SIGCONT)) {
+        active->TakeModes();
+        active->repaint = 1;
+    }
     errno = savedErrno;
 }
 
@@ -343,9 +414,12 @@ void CTtyTerminal::OnStopSignal(int signal)
 void CTtyTerminal::OnContinueSignal(int)
 {
     const int savedErrno = errno;
-    if (active != nullptr && active->holding) {
-        active->TakeModes();
-        active->repaint = 1;
+    if (active != nullptr) {
+        active->continues = active->continues + 1;
+        if (active->holding) {
+            active->TakeModes();
+            active->repaint = 1;
+        }
     }
     errno = savedErrno;
 }
@@ -363,34 +437,86 @@ int CTtyTerminal::Read(unsigned char* bytes, int size, int timeoutMs)
 {
     if (fd < 0)
         return -1;
-    pollfd input{fd, POLLIN, 0};
-    const int ready = poll(&input, 1, timeoutMs);
-    if (ready == 0 || (ready < 0 && errno == EINTR))
+    if (!InForeground()) {
+        WaitForForegroundAgain();
         return 0;
-    if (ready > 0) {
-        const ssize_t count = read(fd, bytes, static_cast<std::size_t>(size));
-        if (count > 0)
-            return static_cast<int>(count);
-        if (count < 0 && (errno == EINTR || errno == EAGAIN))
-            return 0;
     }
+    if (!WaitForInput(timeoutMs))
+        return 0;
+    const ssize_t count = read(fd, bytes, static_cast<std::size_t>(size));
+    if (count > 0)
+        return static_cast<int>(count);
+    if (count < 0 && (errno == EINTR || errno == EAGAIN))
+        return 0;
     HangUp();  // end of file or an error on a terminal that was open: it has gone for good
 }
 
-// The signals are held off from each write() until `pending` has followed it, and let in only
-// while the terminal takes nothing: a handler then finishes what is left.
+// What the terminal does not take at once is kept, and `pending` follows it, with the signals held
+// off, so that a handler that hands the terminal back finishes it first.
 void CTtyTerminal::Write(const char* bytes, std::size_t size)
 {
     if (fd < 0)
         return;
-    sigset_t letIn;
-    sigprocmask(SIG_BLOCK, &HandledSignals(), &letIn);
-    pending = bytes;
-    pendingSize = size;
-    Drain(fd, pending, pendingSize, -1, &letIn);
-    pending = nullptr;
-    pendingSize = 0;
-    sigprocmask(SIG_SETMASK, &letIn, nullptr);
+    if (!InForeground()) {
+        WaitForForegroundAgain();
+        return;  // the screen is repainted whole now
+    }
+    const CHeldSignals held(HandledSignals());
+    if (pendingSize > 0) {
+        std::string joined(pending, pendingSize);
+        joined.append(bytes, size);
+        heldBack.swap(joined);
+        pending = heldBack.data();
+        pendingSize = heldBack.size();
+        WriteNow(fd, pending, pendingSize);
+        return;
+    }
+    WriteNow(fd, bytes, size);
+    if (size > 0) {
+        heldBack.assign(bytes, size);
+        pending = heldBack.data();
+        pendingSize = size;
+    }
+}
+
+// Writes what the terminal takes now of the output held back.
+void CTtyTerminal::WriteHeldBack()
+{
+    const CHeldSignals held(HandledSignals());
+    WriteNow(fd, pending, pendingSize);
+}
+
+// Output held back, or, where the terminal tells (a serial line does; a pseudo-terminal, whose
+// reader is another program, does not), waiting in the terminal's own queue.
+bool CTtyTerminal::Backlogged()
+{
+    int queued = 0;
+    return pendingSize > 0 || (fd >= 0 && ioctl(fd, TIOCOUTQ, &queued) == 0 && queued > 0);
+}
+
+bool CTtyTerminal::PacedByAnswers() { return fd >= 0; }
+
+// Waits for input up to `milliseconds` (-1: no limit), writing the output held back meanwhile
+// every few milliseconds. True once input is there; false when the time has passed, a signal
+// came, or the output held back has all been written.
+bool CTtyTerminal::WaitForInput(int milliseconds)
+{
+    const long long end = milliseconds < 0 ? -1 : MonotonicMs() + milliseconds;
+    for (;;) {
+        const bool backlogged = Backlogged();
+        int wait = milliseconds < 0 ? -1 : static_cast<int>(std::max(end - MonotonicMs(), 0LL));
+        if (backlogged)
+            wait = wait < 0 ? retryMs : std::min(wait, retryMs);
+        pollfd input{fd, POLLIN, 0};
+        const int ready = poll(&input, 1, wait);
+        if (ready != 0)
+            return ready > 0;
+        if (!backlogged)
+            return false;
+        WriteHeldBack();
+        if (!Backlogged() || (end >= 0 && MonotonicMs() >= end))
+            return false;
+    }
 }
 
 long long CTtyTerminal::Now() { return MonotonicMs(); }
@@ -398,10 +524,10 @@ long long CTtyTerminal::Now() { return MonotonicMs(); }
 // Without a terminal the descriptor is -1, which poll() passes over: a plain sleep.
 int CTtyTerminal::Sleep(int milliseconds)
 {
+    if (fd >= 0 && !InForeground())
+        WaitForForegroundAgain();
     const long long end = MonotonicMs() + milliseconds;
-    pollfd input{fd, POLLIN, 0};
-    if (poll(&input, 1, milliseconds) == 0)
-        return 0;
+    WaitForInput(milliseconds);
     return static_cast<int>(std::max(end - MonotonicMs(), 0LL));
 }
 
@@ -430,12 +556,22 @@ void CTtyTerminal::SetSignalKeys(bool on)
     if (fd < 0)
         return;
     const CHeldSignals held(HandledSignals());
-    if (on)
-        raw.c_lflag |= ISIG;
-    else
-        raw.c_lflag &= ~static_cast<tcflag_t>(ISIG);
-    if (modesTaken)
-        tcsetattr(fd, TCSANOW, &raw);
+    signalKeys = on;
+    if (modesTaken && InForeground()) {
+        const termios modes = GameModes();
+        tcsetattr(fd, TCSANOW, &modes);
+    }
+}
+
+// Where the terminal's own signal keys cannot reach the process (it is not the controlling
+// terminal), or the terminal sent them in a keyboard protocol, the keys raise their signals here.
+bool CTtyTerminal::RaiseSignalKey(int code)
+{
+    const int signal = code == 3 ? SIGINT : code == 28 ? SIGQUIT : code == 26 ? SIGTSTP : 0;
+    if (fd < 0 || signal == 0)
+        return false;
+    raise(signal);
+    return true;
 }
 
 void CTtyTerminal::SetExitSequence(const char* bytes, std::size_t size)
@@ -452,12 +588,4 @@ bool CTtyTerminal::ErasesInBackground()
 {
     const bool inTmux = std::getenv("TMUX") != nullptr && std::getenv("STY") == nullptr;
     return inTmux || TerminalErasesInBackground(std::getenv("TERM"));
-}
-
-// Only the controlling terminal reports a session, so a standard output that reports ours is
-// the terminal the game draws on, not a file, a pipe or another terminal.
-bool CTtyTerminal::StdoutIsTerminal()
-{
-    const pid_t session = tcgetsid(STDOUT_FILENO);
-    return fd >= 0 && session != -1 && session == tcgetsid(fd);
 }

@@ -9,7 +9,7 @@
 // bytes it gives for each key are read as a terminal's, so that the key decoder sees what a
 // terminal sends. A wait yields to the browser (the module is built with Asyncify): the page
 // goes on drawing and taking keys while the game sleeps or waits for a key. The page never
-// loses what it shows, has no signals, and is the standard output. As on a POSIX terminal,
+// loses what it shows and has no signals. As on a POSIX terminal,
 // auto-wrap is off while the game runs. xterm.js shows UTF-8, and the locale Emscripten names in
 // LANG is a UTF-8 one.
 class CBrowserTerminal final : public CTerminalIo {
@@ -24,7 +24,6 @@ public:
     int Rows() override;
     bool TakeRepaint() override { return false; }
     void SetSignalKeys(bool) override {}
-    bool StdoutIsTerminal() override { return true; }
     void SetExitSequence(const char* bytes, std::size_t size) override { exitSequence.assign(bytes, size); }
     void Restore() override;
 

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "CKey.h"
+
+#include <cstddef>
+#include <deque>
+#include <vector>
+
+// The keys waiting for the game, which takes one code a frame: the repeats of a held key and keys
+// that waited too long are dropped, so that the game never falls behind what is typed (README.md,
+// "How it is built", tells the rule). It does no I/O and reads no clock.
+class CKeyQueue {
+public:
+    // Auto-repeat sends a held key every 25 to 50 ms; a person pressing a key again takes longer.
+    static constexpr long long repeatGapMs = 80;
+    static constexpr long long longestWaitMs = 1000;
+    // A bound on memory alone: past it the oldest keys make room for the new ones.
+    static constexpr std::size_t maxWaitingCodes = 4096;
+
+    // The keys decoded from one read of the terminal at time `now` (ms).
+    void Add(const std::vector<CKey>& keys, long long now);
+    // Drops the keys that have waited too long by `now`; a pair already begun stays.
+    void DropStale(long long now);
+
+    bool Empty() const { return waiting.empty(); }
+    // The next code; the queue must not be empty.
+    int Take();
+
+private:
+    struct CWaiting {
+        CKey key;
+        long long arrivedAt;
+        long long lastCopyAt;  // when the latest copy arrived, kept or dropped as a repeat
+        long long read;        // which read it came in
+        bool begun;            // its lead code has been taken, its second waits
+    };
+
+    bool IsRepeat(const CKey& key, long long now);
+    void MakeRoom(int codes);
+
+    std::deque<CWaiting> waiting;
+    std::size_t waitingCodes = 0;
+    long long reads = 0;
+};
