@@ -18,7 +18,7 @@ TEST(FramePacerTest, AsksOnceASecondWhileTheTerminalKeepsUp)
 {
     CFramePacer pacer;
     EXPECT_TRUE(pacer.ShouldAsk(0, 40)) << "the first frame asks";
-    pacer.Asked(0);
+    pacer.Asked(0, 40);
     EXPECT_TRUE(pacer.MaySend(10));
     EXPECT_FALSE(pacer.ShouldAsk(10, 40)) << "one request at a time";
     pacer.Answered(12);
@@ -30,9 +30,9 @@ TEST(FramePacerTest, AsksOnceASecondWhileTheTerminalKeepsUp)
 TEST(FramePacerTest, HoldsFramesWhileAnAnswerIsLateAndAsksEveryFrameOnceBehind)
 {
     CFramePacer pacer;
-    pacer.Asked(0);
+    pacer.Asked(0, 40);
     pacer.Answered(5);
-    pacer.Asked(1000);
+    pacer.Asked(1000, 40);
     EXPECT_TRUE(pacer.MaySend(1000 + CFramePacer::lateMs - 1));
     EXPECT_FALSE(pacer.MaySend(1000 + CFramePacer::lateMs));
     EXPECT_FALSE(pacer.MaySend(100000)) << "a terminal that answered before is waited for";
@@ -40,7 +40,7 @@ TEST(FramePacerTest, HoldsFramesWhileAnAnswerIsLateAndAsksEveryFrameOnceBehind)
     pacer.Answered(1300);
     EXPECT_TRUE(pacer.MaySend(1300));
     EXPECT_TRUE(pacer.ShouldAsk(1300, 40)) << "behind: the next frame asks at once";
-    pacer.Asked(1300);
+    pacer.Asked(1300, 40);
     pacer.Answered(1310);
     EXPECT_FALSE(pacer.ShouldAsk(1350, 40)) << "caught up: once a second again";
 }
@@ -60,12 +60,18 @@ TEST(FramePacerTest, AFrameAfterALargeOneWaitsForItsAnswer)
     EXPECT_TRUE(pacer.MaySend(53));
     pacer.Asked(1100, 40);
     EXPECT_TRUE(pacer.MaySend(1101)) << "a small frame's next need not wait";
+    EXPECT_TRUE(pacer.ShouldAsk(1120, CFramePacer::largeFrameBytes)) << "a large frame asks whatever is out";
+    pacer.Asked(1120, CFramePacer::largeFrameBytes);
+    pacer.Answered(1121);
+    EXPECT_FALSE(pacer.MaySend(1122)) << "the large frame's answer has not come yet";
+    pacer.Answered(1123);
+    EXPECT_TRUE(pacer.MaySend(1123));
 }
 
 TEST(FramePacerTest, ATerminalThatNeverAnswersIsNotWaitedForLong)
 {
     CFramePacer pacer;
-    pacer.Asked(0);
+    pacer.Asked(0, 40);
     EXPECT_FALSE(pacer.MaySend(CFramePacer::lateMs));
     EXPECT_EQ(pacer.NextChange(100), CFramePacer::firstAnswerMs);
     EXPECT_TRUE(pacer.MaySend(CFramePacer::firstAnswerMs));
@@ -80,23 +86,23 @@ TEST(FramePacerTest, ATerminalThatNeverAnswersIsNotWaitedForLong)
 TEST(FramePacerTest, AsksAgainForAnOverdueAnswerEachTimeLater)
 {
     CFramePacer pacer;
-    pacer.Asked(0);
+    pacer.Asked(0, 40);
     pacer.Answered(1);
-    pacer.Asked(1000);
+    pacer.Asked(1000, 40);
     std::vector<long long> again;
     for (long long now = 1000; now < 70000; now += 10)
         if (pacer.ShouldAskAgain(now)) {
-            pacer.Asked(now);
+            pacer.AskedAgain(now);
             again.push_back(now);
         }
     EXPECT_EQ(again, (std::vector<long long>{2000, 4000, 8000, 16000, 32000, 64000}));
     EXPECT_FALSE(pacer.MaySend(70000)) << "the frames still wait";
     pacer.Answered(64005);
-    pacer.Asked(71000);
+    pacer.Asked(71000, 40);
     EXPECT_FALSE(pacer.ShouldAskAgain(71000 + CFramePacer::askAgainMs - 1));
     EXPECT_TRUE(pacer.ShouldAskAgain(71000 + CFramePacer::askAgainMs)) << "an answer starts it afresh";
     pacer.Answered(74000);
-    pacer.Asked(80000);
+    pacer.Asked(80000, 40);
     EXPECT_FALSE(pacer.ShouldAskAgain(80000 + 4 * 3000 - 1)) << "an answer took 3 s once";
     EXPECT_TRUE(pacer.ShouldAskAgain(80000 + 4 * 3000));
 }

@@ -183,10 +183,21 @@ TEST_P(FrozenTerminal, SignalsStillEndTheGameWithinASecond)
     EXPECT_LT(CClock::now() - actedAt, 1s);
     EXPECT_EQ(ModesText(game.Modes()), ModesText(game.ModesAtStart())) << "the terminal's modes changed";
     game.SetReading(true);
-    EXPECT_TRUE(PollUntil([&] { return game.Output().ends_with("\x1b[?7h"); }, 5s)) << "auto-wrap was not turned back on";
-    const std::string output = game.Output();
+    // What the game wrote last is auto-wrap turned on; after it the terminal may echo, in the
+    // modes handed back, its answer to the game's last position request, which it reads only now.
+    auto gameWrote = [&] {
+        std::string output = game.Output();
+        while (output.ends_with("^[[1;1R"))
+            output.erase(output.size() - 7);
+        return output;
+    };
+    EXPECT_TRUE(PollUntil([&] { return gameWrote().ends_with("\x1b[?7h"); }, 5s))
+        << "auto-wrap was not turned back on; the last bytes, of " << game.Output().size() << ": "
+        << testing::PrintToString(game.Output().substr(game.Output().size() - std::min<std::size_t>(game.Output().size(), 60)));
+    const std::string output = gameWrote();
     EXPECT_NE(output.rfind("\x1b[0m\x1b["), std::string::npos) << "the colours were not reset";
-    const CVtScreen screen = game.Screen();
+    CVtScreen screen(80, 25);
+    screen.Feed(output);
     EXPECT_TRUE(screen.Unknown().empty()) << "a sequence was cut: " << screen.Unknown().front();
     EXPECT_TRUE(screen.AutoWrap());
 }

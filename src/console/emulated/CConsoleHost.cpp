@@ -186,7 +186,7 @@ void CConsoleHost::Present(bool last)
     if (!last && paced && !pacer.MaySend(now)) {
         if (pacer.ShouldAskAgain(now)) {
             terminal.Write(positionRequest, sizeof positionRequest - 1);
-            pacer.Asked(now);
+            pacer.AskedAgain(now);
         }
         return;
     }

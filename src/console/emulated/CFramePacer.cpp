@@ -2,54 +2,61 @@
 
 #include <algorithm>
 
-// Behind, each frame waits for the answer to the one before; keeping up, frames go while the
-// answer is not late yet.
+// Behind, or after a large frame, each frame waits for the answers to the ones before; keeping
+// up, frames go while the oldest answer is not late yet.
 bool CFramePacer::MaySend(long long now) const
 {
-    if (!waiting)
+    if (out.empty())
         return true;
-    if (!answered && now - askedAt >= firstAnswerMs)
+    if (!answered && now - out.front() >= firstAnswerMs)
         return true;
-    return !behind && !large && now - askedAt < lateMs;
+    return !behind && !large && now - out.front() < lateMs;
 }
 
+// A large frame always asks, besides any request out, where the terminal is known to answer.
 bool CFramePacer::ShouldAsk(long long now, std::size_t bytes) const
 {
-    return !waiting && (!asked || behind || bytes >= largeFrameBytes || now - askedAt >= checkEveryMs);
+    if (bytes >= largeFrameBytes && (answered || out.empty()))
+        return true;
+    return out.empty() && (!asked || behind || now - lastAskedAt >= checkEveryMs);
 }
 
 long long CFramePacer::NextChange(long long now) const
 {
-    if (waiting && !answered && now < askedAt + firstAnswerMs)
-        return askedAt + firstAnswerMs;
+    if (!out.empty() && !answered && now < out.front() + firstAnswerMs)
+        return out.front() + firstAnswerMs;
     if (Owed())
-        return std::max(now, askedAt + std::max(askAgainAfterMs, 4 * slowestAnswerMs));
+        return std::max(now, out.back() + std::max(askAgainAfterMs, 4 * slowestAnswerMs));
     return -1;
 }
 
-bool CFramePacer::ShouldAskAgain(long long now) const
-{
-    return Owed() && now >= NextChange(now);
-}
+bool CFramePacer::ShouldAskAgain(long long now) const { return Owed() && now >= NextChange(now); }
 
 void CFramePacer::Asked(long long now, std::size_t bytes)
 {
-    if (waiting)
-        askAgainAfterMs = std::min(2 * askAgainAfterMs, askAgainAtMostMs);
-    else
-        large = bytes >= largeFrameBytes;
-    waiting = true;
+    out.push_back(now);
     asked = true;
-    askedAt = now;
+    lastAskedAt = now;
+    large = large || bytes >= largeFrameBytes;
+}
+
+void CFramePacer::AskedAgain(long long now)
+{
+    out.assign(1, now);
+    lastAskedAt = now;
+    askAgainAfterMs = std::min(2 * askAgainAfterMs, askAgainAtMostMs);
 }
 
 void CFramePacer::Answered(long long now)
 {
-    if (!waiting)
+    if (out.empty())
         return;  // no request out: a key that looks like an answer
-    waiting = false;
+    const long long askedAt = out.front();
+    out.pop_front();
     answered = true;
     behind = now - askedAt >= lateMs;
     slowestAnswerMs = std::max(slowestAnswerMs, now - askedAt);
     askAgainAfterMs = askAgainMs;
+    if (out.empty())
+        large = false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 
 // Decides when a frame may go to a terminal that may sit at the far end of a link holding bytes
 // back: only the terminal's answer to a cursor position request tells that it has shown what came
@@ -32,18 +33,21 @@ public:
     // time it waits twice as long, so that a terminal that has gone away is sent next to nothing.
     bool ShouldAskAgain(long long now) const;
     // Whether the terminal owes an answer, one that it will give.
-    bool Owed() const { return waiting && answered; }
+    bool Owed() const { return !out.empty() && answered; }
 
-    void Asked(long long now, std::size_t bytes = 0);
+    void Asked(long long now, std::size_t bytes);
+    // The requests out before are given up for lost.
+    void AskedAgain(long long now);
+    // Answers come in the order of the requests.
     void Answered(long long now);
 
 private:
-    bool waiting = false;  // a request is out, not answered yet
-    bool behind = false;   // the last answer came late
-    bool large = false;    // the request went with a large frame
-    bool answered = false; // the terminal has answered at least once
-    long long askedAt = 0;
-    bool asked = false;    // any request made yet
+    std::deque<long long> out;  // when each request not answered yet went, the oldest first
+    bool large = false;         // a large frame's request is among them
+    bool behind = false;        // the last answer came late
+    bool answered = false;      // the terminal has answered at least once
+    bool asked = false;         // any request made yet
+    long long lastAskedAt = 0;
     long long askAgainAfterMs = askAgainMs;
     long long slowestAnswerMs = 0;
 };
