@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -214,6 +215,8 @@ TEST_P(KeyArrivals, AreReadInRealTime)
             ++i;  // its second code, whatever it is
         }
     const long long lastArrival = pattern.arrivals.back().at;
+    std::printf("[ FIGURE   ] %s: the last code read %lld ms after the last key arrived\n", pattern.name,
+                reads.back().at - lastArrival);
     EXPECT_LE(reads.back().at - lastArrival, pattern.settleMs) << "the last code came this late after the last key";
     if (pattern.lastCode >= 0) {
         EXPECT_EQ(reads.back().code, pattern.lastCode);

@@ -5,7 +5,10 @@
 // bytes wait far away); "paced" takes it only at the rate, so that the pseudo-terminal's own
 // queue fills (as a serial line's does). Once the program has ended and its output has gone
 // through, the relay writes the program's exit status, as a shell reports it, to STATUS and exits.
-// Usage: paddle_slow_link RATE MODE STATUS PROGRAM [ARGUMENT...]
+// In MODE "buffered" it writes to LOG, for each piece of output it took at once (a frame of the
+// game's), a line with the moment the piece's last byte went through, in milliseconds of the
+// monotonic clock.
+// Usage: paddle_slow_link RATE MODE STATUS LOG PROGRAM [ARGUMENT...]
 #include <pty.h>
 
 #include <algorithm>
@@ -17,6 +20,7 @@
 #include <cstring>
 #include <poll.h>
 #include <string>
+#include <vector>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -49,11 +53,12 @@ bool WriteAll(int fd, const char* bytes, std::size_t size)
 
 int main(int argc, char** argv)
 {
-    if (argc < 5)
+    if (argc < 6)
         return 2;
     const double rate = std::atof(argv[1]);
     const bool buffered = std::strcmp(argv[2], "buffered") == 0;
     const char* statusPath = argv[3];
+    std::FILE* log = std::fopen(argv[4], "w");
 
     winsize size{};
     ioctl(STDIN_FILENO, TIOCGWINSZ, &size);
@@ -64,7 +69,7 @@ int main(int argc, char** argv)
     if (child < 0)
         return 2;
     if (child == 0) {
-        execv(argv[4], argv + 4);
+        execv(argv[5], argv + 5);
         _exit(127);
     }
     // The keys go to the program as they are typed: this terminal in raw mode.
@@ -75,6 +80,7 @@ int main(int argc, char** argv)
     }
 
     std::string held;  // taken from the program, not yet through the link
+    std::vector<std::size_t> pieces;  // where each piece taken at once ends in `held`
     double allowance = 0;
     double last = Seconds();
     bool programDone = false;
@@ -95,8 +101,11 @@ int main(int argc, char** argv)
         }
         if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) {
             const ssize_t count = read(master, bytes, want);
-            if (count > 0)
+            if (count > 0) {
                 held.append(bytes, static_cast<std::size_t>(count));
+                if (buffered)
+                    pieces.push_back(held.size());
+            }
             else if (count == 0 || (errno != EAGAIN && errno != EINTR))
                 programDone = true;  // the program, and all it started, closed the terminal
         }
@@ -105,6 +114,15 @@ int main(int argc, char** argv)
             WriteAll(STDOUT_FILENO, held.data(), through);
             held.erase(0, through);
             allowance -= static_cast<double>(through);
+            for (std::size_t& end : pieces)
+                end -= std::min(end, through);
+            while (!pieces.empty() && pieces.front() == 0) {
+                pieces.erase(pieces.begin());
+                if (log != nullptr)
+                    std::fprintf(log, "%.0f\n", Seconds() * 1000);
+            }
+            if (log != nullptr)
+                std::fflush(log);
         }
         if (programDone && held.empty())
             break;

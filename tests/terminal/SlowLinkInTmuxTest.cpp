@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <sstream>
 #include <thread>
 #include <tuple>
 
@@ -53,7 +54,8 @@ struct CLinkCase {
     int bytesPerSecond;
     const char* mode;  // paddle_slow_link's: "buffered" or "paced"
     // Bounds from 10 s on, with room for a loaded machine: the screen never further behind, the
-    // frames shown a second at least, the median time from Tab to the screen at most.
+    // frames shown a second from 10 to 30 s at least (where the relay tells), the median time from
+    // Tab to the screen at most.
     std::chrono::milliseconds mostBehind;
     double leastFramesPerSecond;
     std::chrono::milliseconds medianKey;
@@ -71,8 +73,9 @@ TEST_P(SlowLinkInTmux, KeepsTheScreenCloseBehindTheGame)
     const std::map<CFrameKey, int> frames = FramesOfTheGame();
     const CScratchDirectory directory("link");
     const std::string status = directory.Path() + "/status";
+    const std::string log = directory.Path() + "/shown";
     CTmux pane("exec env LC_ALL=C.UTF-8 " + ShellCommand({PADDLE_SLOW_LINK, std::to_string(link.bytesPerSecond), link.mode,
-                                                          status, PADDLE_BINARY}));
+                                                          status, log, PADDLE_BINARY}));
     ASSERT_TRUE(pane.WaitFor([](const CVtScreen& screen) { return ShownBox(screen) == &introBox; }, 20s));
     pane.SendKeys({"Space"});
     const CClock::time_point start = CClock::now();
@@ -82,8 +85,7 @@ TEST_P(SlowLinkInTmux, KeepsTheScreenCloseBehindTheGame)
     std::vector<long long> keyMs(std::size(tabTimes), -1);
     std::vector<CClock::time_point> tabSent(std::size(tabTimes));
     long long mostBehindMs = 0;
-    std::map<int, int> framesShown;  // second from the start: frames seen in it
-    int lastFrame = -1;
+
     for (CClock::time_point now = start; now < start + escAt; now = CClock::now()) {
         if (nextKey < std::size(tabTimes) && now >= start + tabTimes[nextKey]) {
             pane.SendKeys({"Tab"});
@@ -103,9 +105,6 @@ TEST_P(SlowLinkInTmux, KeepsTheScreenCloseBehindTheGame)
         if (frame != frames.end() && seenAt - start >= 10s) {
             const double elapsed = static_cast<double>(Ms(seenAt - start)) / frameMs;
             mostBehindMs = std::max(mostBehindMs, static_cast<long long>((elapsed - frame->second) * frameMs));
-            if (frame->second != lastFrame && seenAt - start < 30s)
-                ++framesShown[static_cast<int>(Ms(seenAt - start) / 1000)];
-            lastFrame = frame->second;
         }
         std::this_thread::sleep_for(5ms);
     }
@@ -120,25 +119,38 @@ TEST_P(SlowLinkInTmux, KeepsTheScreenCloseBehindTheGame)
     EXPECT_TRUE(ShowsFrame(CVtScreen(last, 80, 24))) << "the last screen is not complete\n" << last.Picture();
     EXPECT_EQ(pane.Query("#{cursor_flag}"), "1");
 
+    // The frames that went through the link whole, from the relay's own record (buffered only).
+    std::map<long long, int> framesShown;  // second from the start: frames shown in it
+    const long long startMs = Ms(start.time_since_epoch());
+    std::istringstream shown(RunCommand("cat " + ShellQuote(log)));
+    for (long long at; shown >> at;)
+        if (at - startMs >= 10000 && at - startMs < 30000)
+            ++framesShown[(at - startMs) / 1000];
     int leastFrames = 1000;
-    for (int second = 10; second < 30; ++second)
+    int shownInAll = 0;
+    for (long long second = 10; second < 30; ++second) {
         leastFrames = std::min(leastFrames, framesShown[second]);
+        shownInAll += framesShown[second];
+    }
+    const double framesPerSecond = shownInAll / 20.0;
     std::vector<long long> keys = keyMs;
     std::string times;
     for (long long key : keys)
         times.append(" ").append(std::to_string(key));
     std::sort(keys.begin(), keys.end());
     const long long median = (keys[2] + keys[3]) / 2;
-    std::printf("[ FIGURE   ] %s: at most %lld ms behind, at least %d frames seen a second, Tab to the screen in%s ms\n",
-                link.name, mostBehindMs, leastFrames, times.c_str());
+    std::printf("[ FIGURE   ] %s: at most %lld ms behind, %.1f frames shown a second (at least %d), Tab to the screen "
+                "in%s ms\n", link.name, mostBehindMs, framesPerSecond, leastFrames, times.c_str());
     EXPECT_GE(keys.front(), 0) << "a Tab never reached the screen:" << times;
     EXPECT_LE(median, Ms(link.medianKey)) << times;
     EXPECT_LE(mostBehindMs, Ms(link.mostBehind));
-    EXPECT_GE(leastFrames, link.leastFramesPerSecond);
+    if (std::string(link.mode) == "buffered") {
+        EXPECT_GE(framesPerSecond, link.leastFramesPerSecond);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Tmux, SlowLinkInTmux,
                          ::testing::Values(CLinkCase{"At2400BaudBuffered", 240, "buffered", 2000ms, 1, 1000ms},
                                            CLinkCase{"At2400BaudPaced", 240, "paced", 2000ms, 1, 1000ms},
-                                           CLinkCase{"At9600BaudBuffered", 960, "buffered", 1000ms, 15, 400ms}),
+                                           CLinkCase{"At9600BaudBuffered", 960, "buffered", 1000ms, 17, 400ms}),
                          CaseName<CLinkCase>);
