@@ -15,7 +15,7 @@ extern char** environ;
 
 namespace {
 
-// Chromium's start and the page's load.
+// The browser's start (Firefox takes seconds) and the page's load.
 constexpr std::chrono::seconds openTimeout{60};
 
 std::vector<std::string> Split(const std::string& text, char separator)
@@ -36,9 +36,17 @@ std::string FromHex(const std::string& hex)
     return bytes;
 }
 
+std::vector<double> Numbers(const std::string& line)
+{
+    std::vector<double> numbers;
+    for (const std::string& word : Split(line, ' '))
+        numbers.push_back(std::stod(word));
+    return numbers;
+}
+
 }  // namespace
 
-CBrowserPage::CBrowserPage(const std::string& driver, const std::string& folder)
+CBrowserPage::CBrowserPage(const std::string& driver, const std::string& folder, const COptions& options)
 {
     int input[2];
     int output[2];
@@ -48,7 +56,9 @@ CBrowserPage::CBrowserPage(const std::string& driver, const std::string& folder)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-    const std::vector<std::string> arguments = {"node", driver, folder};
+    std::vector<std::string> arguments = {"node", driver, folder, "--browser", options.browser, "--view", options.view};
+    if (options.asFile)
+        arguments.push_back("--file");
     std::vector<char*> argv = ArgumentVector(arguments);
     const int spawned = posix_spawnp(&pid, "node", &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -83,6 +93,12 @@ void CBrowserPage::Press(const std::string& key) { Request("press " + key); }
 
 void CBrowserPage::Click(const std::string& id) { Request("click " + id); }
 
+void CBrowserPage::Tap(const std::string& selector) { Request("tap " + selector); }
+
+void CBrowserPage::Swipe(int distance) { Request("swipe " + std::to_string(distance)); }
+
+void CBrowserPage::SetView(const std::string& view) { Request("view " + view); }
+
 std::string CBrowserPage::Cells()
 {
     std::string cells;
@@ -97,7 +113,35 @@ std::pair<int, int> CBrowserPage::Cursor()
     return {std::stoi(position.at(0)), std::stoi(position.at(1))};
 }
 
-bool CBrowserPage::OffersToPlayAgain() { return Request("offer").at(0) == "shown"; }
+bool CBrowserPage::OffersToPlayAgain() { return Shows("#ended"); }
+
+bool CBrowserPage::Shows(const std::string& selector) { return Request("shown " + selector).at(0) == "shown"; }
+
+std::vector<CBrowserPage::CBox> CBrowserPage::Boxes(const std::string& selector)
+{
+    std::vector<CBox> boxes;
+    for (const std::string& line : Request("box " + selector)) {
+        const std::vector<double> numbers = Numbers(line);
+        boxes.push_back({numbers.at(0), numbers.at(1), numbers.at(2), numbers.at(3)});
+    }
+    return boxes;
+}
+
+CBrowserPage::CViewport CBrowserPage::Viewport()
+{
+    const std::vector<double> numbers = Numbers(Request("viewport").at(0));
+    return {numbers.at(0), numbers.at(1), numbers.at(2), numbers.at(3), numbers.at(4)};
+}
+
+std::string CBrowserPage::Text(const std::string& selector) { return Request("text " + selector).at(0); }
+
+std::optional<std::string> CBrowserPage::Attribute(const std::string& selector, const std::string& name)
+{
+    const std::string answer = Request("attribute " + selector + " " + name).at(0);
+    if (answer == "absent")
+        return std::nullopt;
+    return answer.substr(1);
+}
 
 std::vector<std::string> CBrowserPage::Writes()
 {

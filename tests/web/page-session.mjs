@@ -1,11 +1,14 @@
-// The game's page in headless Chromium, as the tests and the benchmark open it: served from its
-// folder by a plain static server on 127.0.0.1 (no special headers), with every write into its
-// terminal logged and every error it reports kept.
+// The game's page in a headless browser, as the tests and the benchmark open it: Chromium or
+// Firefox, both driven by puppeteer-core (Chromium over its DevTools protocol, Firefox over
+// WebDriver BiDi), so that one driver and one set of tests serve both. The page is served from its
+// folder by a plain static server on 127.0.0.1 (no special headers), or opened as a file; every
+// write into its terminal is logged and every error it reports kept.
 import { createServer } from "node:http";
 import { readFile } from "node:fs/promises";
 import { accessSync, constants } from "node:fs";
 import path from "node:path";
-import { chromium } from "playwright-core";
+import { pathToFileURL } from "node:url";
+import puppeteer from "puppeteer-core";
 
 const contentTypes = {
   ".html": "text/html",
@@ -16,12 +19,18 @@ const contentTypes = {
   ".woff2": "font/woff2",
 };
 
-// PADDLE_CHROMIUM, or the first chromium on PATH.
-export function FindChromium() {
-  if (process.env.PADDLE_CHROMIUM)
-    return process.env.PADDLE_CHROMIUM;
+// Each browser by the variable that names its program, or the program Debian installs, on PATH.
+const browsers = {
+  chromium: { variable: "PADDLE_CHROMIUM", program: "chromium", puppeteerName: "chrome" },
+  firefox: { variable: "PADDLE_FIREFOX", program: "firefox-esr", puppeteerName: "firefox" },
+};
+
+export function FindBrowser(name) {
+  const { variable, program } = browsers[name];
+  if (process.env[variable])
+    return process.env[variable];
   for (const folder of (process.env.PATH ?? "").split(path.delimiter)) {
-    const candidate = path.join(folder || ".", "chromium");
+    const candidate = path.join(folder || ".", program);
     try {
       accessSync(candidate, constants.X_OK);
       return candidate;
@@ -29,7 +38,33 @@ export function FindChromium() {
       // not in this folder
     }
   }
-  throw new Error("no chromium on PATH, and PADDLE_CHROMIUM is not set");
+  throw new Error(`no ${program} on PATH, and ${variable} is not set`);
+}
+
+function Launch(name) {
+  const executablePath = FindBrowser(name);
+  const { puppeteerName } = browsers[name];
+  if (name === "firefox")
+    return puppeteer.launch({ browser: puppeteerName, protocol: "webDriverBiDi", executablePath, headless: true });
+  // Chromium's sandbox does not start as root.
+  const args = process.getuid?.() === 0 ? ["--no-sandbox"] : [];
+  return puppeteer.launch({ browser: puppeteerName, executablePath, headless: true, args });
+}
+
+// A window, "desktop:WIDTHxHEIGHT", or a touch screen device, "touch:WIDTHxHEIGHT@RATIO":
+// Chromium's mobile emulation, its pixels per CSS pixel RATIO.
+export function ParseView(view) {
+  const match = /^(desktop|touch):(\d+)x(\d+)(?:@([\d.]+))?$/.exec(view);
+  if (!match)
+    throw new Error(`no view ${view}`);
+  const touch = match[1] === "touch";
+  return {
+    width: Number(match[2]),
+    height: Number(match[3]),
+    deviceScaleFactor: Number(match[4] ?? 1),
+    isMobile: touch,
+    hasTouch: touch,
+  };
 }
 
 function Serve(folder) {
@@ -80,13 +115,15 @@ function LogPage() {
   });
 }
 
-export async function OpenPage(folder) {
-  const server = await Serve(folder);
-  const browser = await chromium.launch({ executablePath: FindChromium() });
+// Opens the page in `browser` ("chromium" or "firefox") in `view` (ParseView), served, or with
+// `asFile` opened as a file; served, it is ready once its terminal is there.
+export async function OpenPage(folder, { browser: name = "chromium", view = "desktop:1280x720", asFile = false } = {}) {
+  const server = asFile ? null : await Serve(folder);
+  const browser = await Launch(name);
   const page = await browser.newPage();
   const errors = [];
   page.on("console", (message) => {
-    if (message.type() === "error" || message.type() === "warning")
+    if (message.type() === "error" || message.type() === "warn")
       errors.push(`console ${message.type()}: ${message.text()}`);
   });
   page.on("pageerror", (error) => errors.push(`page error: ${error.message}`));
@@ -95,15 +132,20 @@ export async function OpenPage(folder) {
     if (response.status() >= 400)
       errors.push(`HTTP ${response.status()}: ${response.url()}`);
   });
-  await page.addInitScript(LogPage);
-  await page.goto(`http://127.0.0.1:${server.address().port}/`);
-  await page.waitForFunction(() => window.paddleTerminal !== undefined);
+  await page.setViewport(ParseView(view));
+  await page.evaluateOnNewDocument(LogPage);
+  if (asFile) {
+    await page.goto(pathToFileURL(path.join(folder, "index.html")).href);
+  } else {
+    await page.goto(`http://127.0.0.1:${server.address().port}/`);
+    await page.waitForFunction(() => window.paddleTerminal !== undefined);
+  }
   return {
     page,
     errors,
     async Close() {
       await browser.close();
-      server.close();
+      server?.close();
     },
   };
 }
@@ -138,4 +180,25 @@ export function ReadScreen(page) {
 // Every write into the terminal so far: { at, parsedAt, bytes }.
 export function Writes(page) {
   return page.evaluate(() => window.paddleWrites);
+}
+
+// A key by its name ("Space", "ArrowUp", "F1", "Semicolon", "x"), or a chord of modifiers and a
+// key ("Control+C"), pressed on the browser's keyboard. Space goes by its character, which
+// Firefox takes where it has no key of that name.
+export async function PressKey(page, name) {
+  const keys = name.split("+");
+  const key = keys.pop();
+  for (const modifier of keys)
+    await page.keyboard.down(modifier);
+  await page.keyboard.press(key === "Space" ? " " : key.length === 1 && keys.length > 0 ? key.toLowerCase() : key);
+  for (const modifier of keys.reverse())
+    await page.keyboard.up(modifier);
+}
+
+// Whether the element is shown: laid out and visible.
+export function IsShown(page, selector) {
+  return page.evaluate((selector) => {
+    const element = document.querySelector(selector);
+    return element !== null && element.checkVisibility({ visibilityProperty: true });
+  }, selector);
 }
