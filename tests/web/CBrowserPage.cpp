@@ -6,6 +6,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <sstream>
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -133,6 +134,18 @@ CBrowserPage::CViewport CBrowserPage::Viewport()
     return {numbers.at(0), numbers.at(1), numbers.at(2), numbers.at(3), numbers.at(4)};
 }
 
+std::map<std::uint32_t, int> CBrowserPage::Colours(const CBox& box)
+{
+    std::ostringstream request;
+    request << "colours " << box.left << " " << box.top << " " << box.width << " " << box.height;
+    std::map<std::uint32_t, int> colours;
+    for (const std::string& line : Request(request.str())) {
+        const std::vector<std::string> words = Split(line, ' ');
+        colours[static_cast<std::uint32_t>(std::stoul(words.at(0), nullptr, 16))] = std::stoi(words.at(1));
+    }
+    return colours;
+}
+
 std::string CBrowserPage::Text(const std::string& selector) { return Request("text " + selector).at(0); }
 
 std::optional<std::string> CBrowserPage::Attribute(const std::string& selector, const std::string& name)
@@ -149,6 +162,14 @@ std::vector<std::string> CBrowserPage::Writes()
     for (const std::string& hex : Request("writes"))
         writes.push_back(FromHex(hex));
     return writes;
+}
+
+std::vector<std::string> CBrowserPage::Inputs()
+{
+    std::vector<std::string> inputs;
+    for (const std::string& hex : Request("inputs"))
+        inputs.push_back(FromHex(hex));
+    return inputs;
 }
 
 std::vector<std::string> CBrowserPage::KeysKeptFromTheBrowser() { return Request("kept"); }

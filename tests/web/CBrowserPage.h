@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -67,12 +69,16 @@ public:
     // The boxes of the elements the selector finds.
     std::vector<CBox> Boxes(const std::string& selector);
     CViewport Viewport();
+    // How many of the device pixels the browser has drawn in the box have each colour, 0xRRGGBB.
+    std::map<std::uint32_t, int> Colours(const CBox& box);
     // The text of the element the selector finds, each run of white space one space.
     std::string Text(const std::string& selector);
     // The attribute of the element the selector finds; none where it has no such attribute.
     std::optional<std::string> Attribute(const std::string& selector, const std::string& name);
     // Every write into the terminal so far, its bytes.
     std::vector<std::string> Writes();
+    // Every piece of input the terminal gave so far, typed or sent through it, its bytes.
+    std::vector<std::string> Inputs();
     // The keys whose keydown the page kept from the browser, by their key names, in order.
     std::vector<std::string> KeysKeptFromTheBrowser();
     // The errors the page reported: console errors and warnings, exceptions, failed requests.

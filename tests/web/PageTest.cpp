@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <numeric>
@@ -313,6 +315,50 @@ testing::AssertionResult FillsTheWindow(CBrowserPage& page)
                                        << ", leaves the window " << window.width << "x" << window.height << " unused";
 }
 
+// Solid cells meet without a seam of half-lit pixels between them (those seen were 27 levels
+// and more darker in blue, the rounding at a joint of fields up to 13). Once a frame has been drawn, along the middle of the top wall from its first
+// cell to its last, and down the status bar's first column across the edge of its two rows,
+// every device pixel is the court's blue within the rounding of a few levels. Along the middle of
+// the bar's first row, across its fields and the solid cells between them, the fields' white text
+// lightens pixels, but none is darker than the blue: a seam would mix it with the black beneath.
+testing::AssertionResult JoinsSolidCells(CBrowserPage& page)
+{
+    constexpr int blue[] = {0x00, 0x37, 0xda};  // the page's blue, the Windows console's, as R, G, B
+    constexpr int tolerance = 16;
+    const auto channel = [](std::uint32_t colour, int index) { return static_cast<int>(colour >> (16 - 8 * index)) & 0xff; };
+    const auto isBlue = [&](std::uint32_t colour) {
+        for (int index = 0; index < 3; ++index) {
+            if (std::abs(channel(colour, index) - blue[index]) > tolerance)
+                return false;
+        }
+        return true;
+    };
+    const auto isNotDarker = [&](std::uint32_t colour) { return channel(colour, 2) >= blue[2] - tolerance; };
+    const CBrowserPage::CBox cells = page.Boxes(".xterm-screen").at(0);
+    const double width = cells.width / 80;
+    const double height = cells.height / 25;
+    const struct {
+        const char* where;
+        CBrowserPage::CBox box;
+        std::function<bool(std::uint32_t)> holds;
+    } lines[] = {
+        {"the top wall", {cells.left + 6.5 * width, cells.top + 0.5 * height, 68 * width, 1}, isBlue},
+        {"the status bar's first column", {cells.left + 6.5 * width, cells.top + 22.5 * height, 1, height}, isBlue},
+        {"the status bar's first row", {cells.left + 6.5 * width, cells.top + 22.5 * height, 68 * width, 1}, isNotDarker},
+    };
+    for (const auto& line : lines) {
+        for (const auto& [colour, count] : page.Colours(line.box)) {
+            if (!line.holds(colour)) {
+                char shown[8];
+                std::snprintf(shown, sizeof shown, "%06x", colour);
+                return testing::AssertionFailure() << count << " device pixels of " << line.where << " are #" << shown
+                                                   << ", not the blue #0037da";
+            }
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
 // Each browser in windows of several sizes, down to a phone's width.
 class WindowTest : public PageTest, public testing::WithParamInterface<std::tuple<const char*, const char*>> {
 protected:
@@ -328,6 +374,12 @@ TEST_P(WindowTest, ShowsTheWholeTerminalCentredAndNoKeyBar)
     EXPECT_FALSE(page->Shows("#served"));
     // No touch screen, no key bar.
     EXPECT_FALSE(page->Shows("#touch-keys"));
+}
+
+TEST_P(WindowTest, SolidCellsJoinWithoutASeam)
+{
+    StartPlaying();
+    EXPECT_TRUE(JoinsSolidCells(*page));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, WindowTest,
@@ -369,7 +421,11 @@ const CDevice devices[] = {
     {"Tablet", "touch:820x1180@2", "touch:1180x820@2"},
 };
 
-const char* const touchKeys[] = {"Up", "Down", "Tab", "Space", "F1", "Esc"};
+// The bar's keys, each with the name of the same key on the keyboard.
+const struct {
+    const char* bar;
+    const char* keyboard;
+} touchKeys[] = {{"Up", "ArrowUp"}, {"Down", "ArrowDown"}, {"Tab", "Tab"}, {"Space", "Space"}, {"F1", "F1"}, {"Esc", "Escape"}};
 
 std::string TouchKey(const std::string& key) { return "#touch-keys button[data-key=" + key + "]"; }
 
@@ -389,7 +445,8 @@ TEST_P(TouchTest, TheTerminalAndTheKeyBarFitTheScreen)
     ASSERT_TRUE(page->Shows("#touch-keys"));
     const CBrowserPage::CViewport window = page->Viewport();
     const CBrowserPage::CBox terminal = page->Boxes("#terminal").at(0);
-    for (const char* key : touchKeys) {
+    for (const auto& touchKey : touchKeys) {
+        const char* key = touchKey.bar;
         const std::vector<CBrowserPage::CBox> buttons = page->Boxes(TouchKey(key));
         ASSERT_EQ(buttons.size(), 1u) << key;
         const CBrowserPage::CBox& button = buttons[0];
@@ -447,6 +504,30 @@ TEST_P(TouchTest, TapsAndSwipesPlayTheGame)
     ASSERT_TRUE(WaitForBox(introBox)) << screen.Picture();
     TapKey("Space");
     EXPECT_TRUE(WaitForStatus([](const CStatus& status) { return status.computerScore == 0; })) << screen.Picture();
+}
+
+TEST_P(TouchTest, SolidCellsJoinWithoutASeam)
+{
+    ASSERT_TRUE(WaitForBox(introBox)) << screen.Picture();
+    TapKey("Space");
+    ASSERT_TRUE(WaitForStatus([](const CStatus&) { return true; })) << screen.Picture();
+    EXPECT_TRUE(JoinsSolidCells(*page));
+}
+
+// A tap on a key of the bar sends, through the terminal's input, what the key sends from the
+// keyboard: each pair read back from the terminal's input, a tap then a key press.
+TEST_P(TouchTest, EachKeyOfTheBarSendsWhatTheKeyboardSends)
+{
+    ASSERT_TRUE(WaitForBox(introBox)) << screen.Picture();
+    for (const auto& key : touchKeys) {
+        const std::size_t before = page->Inputs().size();
+        TapKey(key.bar);
+        page->Press(key.keyboard);
+        std::vector<std::string> inputs;
+        ASSERT_TRUE(PollUntil([&] { return (inputs = page->Inputs()).size() >= before + 2; })) << key.bar;
+        ASSERT_EQ(inputs.size(), before + 2) << key.bar;
+        EXPECT_EQ(inputs[before], inputs[before + 1]) << key.bar;
+    }
 }
 
 // Turned on its side and back, the device shows the whole terminal again.

@@ -15,16 +15,19 @@
 //   cursor         "X Y", the terminal's cursor
 //   shown SELECTOR "shown" or "hidden": whether the element is laid out and visible
 //   box SELECTOR   "LEFT TOP WIDTH HEIGHT" of the element in CSS pixels, a line for each match
+//   colours LEFT TOP WIDTH HEIGHT  a line "RRGGBB COUNT" for each colour of the device pixels
+//                  the browser has drawn in that rectangle (CSS pixels)
 //   viewport       "WIDTH HEIGHT SCROLLWIDTH SCROLLHEIGHT SCALE": the window's layout size, the
 //                  size of the page in it, and the scale it is shown at (below 1 zoomed out)
 //   text SELECTOR  the element's text, each run of white space one space
 //   attribute SELECTOR NAME  "=" and the element's attribute, or "absent"
 //   writes         a line per write into the terminal, its bytes in hex
+//   inputs         a line per piece of input the terminal gave, its bytes in hex
 //   kept           a line per key whose keydown the page kept from the browser, by its key name
 //   errors         a line per error the page reported
 import { createInterface } from "node:readline";
 import { parseArgs } from "node:util";
-import { IsShown, OpenPage, ParseView, PressKey, ReadScreen, Writes } from "./page-session.mjs";
+import { ColoursIn, Inputs, IsShown, OpenPage, ParseView, PressKey, ReadScreen, Writes } from "./page-session.mjs";
 
 const { values: options, positionals } = parseArgs({
   allowPositionals: true,
@@ -66,6 +69,11 @@ const commands = {
     const { left, top, width, height } = element.getBoundingClientRect();
     return [left, top, width, height].join(" ");
   })),
+  async colours(words) {
+    const [x, y, width, height] = words.split(" ").map(Number);
+    const counts = await ColoursIn(page, { x, y, width, height });
+    return [...counts].map(([colour, count]) => `${colour.toString(16).padStart(6, "0")} ${count}`);
+  },
   viewport: () => page.evaluate(() => {
     const root = document.documentElement;
     return [[root.clientWidth, root.clientHeight, root.scrollWidth, root.scrollHeight, visualViewport.scale].join(" ")];
@@ -77,6 +85,9 @@ const commands = {
   },
   async writes() {
     return (await Writes(page)).map((write) => Buffer.from(write.bytes).toString("hex"));
+  },
+  async inputs() {
+    return (await Inputs(page)).map((input) => Buffer.from(input).toString("hex"));
   },
   kept: () => page.evaluate(() => window.paddleKeysKept),
   errors: async () => session.errors,
