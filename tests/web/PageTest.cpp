@@ -544,20 +544,37 @@ TEST_P(TouchTest, FollowsARotation)
 INSTANTIATE_TEST_SUITE_P(Devices, TouchTest, testing::ValuesIn(devices),
                          [](const testing::TestParamInfo<CDevice>& info) { return std::string(info.param.name); });
 
-// Opened as a file, the page says it has to be served, and how.
-class FileTest : public PlayTest {
-protected:
-    void SetUp() override { Open({.browser = GetParam(), .asFile = true}); }
+// Opened as a file, the page plays in Firefox, which runs its module from a file, and in
+// Chromium, which does not, it says that it has to be served, and how.
+struct CFileCase {
+    const char* browser;
+    bool plays;
 };
 
-TEST_P(FileTest, SaysThePageHasToBeServedAndHow)
+void PrintTo(const CFileCase& fileCase, std::ostream* stream) { *stream << fileCase.browser; }
+
+class FileTest : public PageTest, public testing::WithParamInterface<CFileCase> {
+protected:
+    void SetUp() override { Open({.browser = GetParam().browser, .asFile = true}); }
+};
+
+TEST_P(FileTest, PlaysOrSaysThePageHasToBeServedAndHow)
 {
+    if (GetParam().plays) {
+        ASSERT_TRUE(PollUntil([&] { return page->Shows(".xterm-screen"); })) << "no terminal";
+        ASSERT_TRUE(WaitForBox(introBox)) << screen.Picture();
+        EXPECT_FALSE(page->Shows("#served"));
+        return;
+    }
     ASSERT_TRUE(PollUntil([&] { return page->Shows("#served"); })) << "no word of why the page does not play";
     EXPECT_NE(page->Text("#served").find("python3 -m http.server --bind 127.0.0.1 --directory build-web/web 8000"), std::string::npos)
         << page->Text("#served");
+    EXPECT_FALSE(page->Shows(".xterm-screen"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Browsers, FileTest, testing::ValuesIn(browsers),
-                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+const CFileCase fileCases[] = {{"chromium", false}, {"firefox", true}};
+
+INSTANTIATE_TEST_SUITE_P(Browsers, FileTest, testing::ValuesIn(fileCases),
+                         [](const testing::TestParamInfo<CFileCase>& info) { return std::string(info.param.browser); });
 
 }  // namespace

@@ -81,6 +81,7 @@ async function Play() {
   terminal.reset();
   terminal.focus();
   const game = await CreatePaddle({ page, noInitialRun: true });
+  document.getElementById("served").hidden = true;
   const status = await game.ccall("main", "number", ["number", "array"], [0, new Uint8Array(4)], { async: true });
   try {
     game._exit(status);

@@ -47,5 +47,4 @@ export function FitToWindow(terminal, element) {
   const refit = () => Fit(terminal, element);
   refit();
   window.addEventListener("resize", refit);
-  return refit;
 }
