@@ -315,12 +315,13 @@ testing::AssertionResult FillsTheWindow(CBrowserPage& page)
                                        << ", leaves the window " << window.width << "x" << window.height << " unused";
 }
 
-// Solid cells meet without a seam of half-lit pixels between them (those seen were 27 levels
-// and more darker in blue, the rounding at a joint of fields up to 13). Once a frame has been drawn, along the middle of the top wall from its first
-// cell to its last, and down the status bar's first column across the edge of its two rows,
-// every device pixel is the court's blue within the rounding of a few levels. Along the middle of
-// the bar's first row, across its fields and the solid cells between them, the fields' white text
-// lightens pixels, but none is darker than the blue: a seam would mix it with the black beneath.
+// Solid cells meet without a seam of half-lit pixels between them: the seams seen were 27 levels
+// of blue and more darker, the rounding where a field meets a solid cell up to 13. Once a frame
+// has been drawn, along the middle of the top wall from its first cell to its last, and down the
+// status bar's first column across the edge of its two rows, every device pixel is the court's
+// blue within 16 levels. Along the middle of the bar's first row, across its fields and the
+// solid cells between them, the fields' white text lightens pixels, but none is darker than the
+// blue by more: a seam would mix it with the black beneath.
 testing::AssertionResult JoinsSolidCells(CBrowserPage& page)
 {
     constexpr int blue[] = {0x00, 0x37, 0xda};  // the page's blue, the Windows console's, as R, G, B
@@ -352,7 +353,7 @@ testing::AssertionResult JoinsSolidCells(CBrowserPage& page)
                 char shown[8];
                 std::snprintf(shown, sizeof shown, "%06x", colour);
                 return testing::AssertionFailure() << count << " device pixels of " << line.where << " are #" << shown
-                                                   << ", not the blue #0037da";
+                                                   << " where the blue #0037da is drawn";
             }
         }
     }

@@ -2,14 +2,15 @@
 
 The font is cut down to the glyphs the game can show: printable ASCII and the code page 437
 glyphs, whose one list is the tables of CP437_SOURCE (its only four-digit hexadecimal numbers).
-Its hinting instructions are left out: they are most of its weight, and the browsers draw the
-same pixels without them.
+Its hinting instructions are left out: they are most of its weight, and Chromium and Firefox drew
+the introduction box with the same pixels without them.
 
 The block and line glyphs that reach the edges of their cell are made to reach past them, so
 that neighbouring cells overlap by more than a pixel: where two glyphs only meet, each lights
 the pixel on the edge in part and a seam of half-lit pixels shows between them. The terminal
-clips every row, so above and below the reach is cut at the row's edge; beside the glyph, the
-next cell's background covers it.
+clips every row, so above and below the reach is cut at the row's edge. Beside the glyph, the
+next cell's background covers it, and the reach is only the blocks': a thin line's edges, lit in
+part, would add up where two glyphs overlap, in dots along the line.
 """
 import re
 import sys
@@ -19,10 +20,13 @@ from fontTools.pens.recordingPen import DecomposingRecordingPen
 from fontTools.pens.ttGlyphPen import TTGlyphPen
 from fontTools.ttLib import TTFont
 
-# The block and box drawing glyphs, but the shades, whose dots would be stretched at the edges.
-joined = [c for c in range(0x2500, 0x25A0) if c not in (0x2591, 0x2592, 0x2593)]
-# How far past its cell's side a joined glyph reaches, as a share of the em: half a pixel at an
-# 8-pixel font, the smallest a phone shows the terminal in.
+# The blocks, which reach past their cells on every side they touch, and the box drawing
+# glyphs, which reach past them above and below. The shades are left as they are: their dots
+# would be stretched at the edges.
+blocks = [c for c in range(0x2580, 0x25A0) if c not in (0x2591, 0x2592, 0x2593)]
+lines = list(range(0x2500, 0x2580))
+# How far past its cell's side a block reaches, as a share of the em: half a pixel at an 8-pixel
+# font, about the size a phone held upright shows the terminal in.
 sideReach = 0.0625
 # Above and below, the row clips it: any reach does, a third of the em.
 rowReach = 0.33
@@ -78,20 +82,18 @@ def Subset(font, codes):
     subsetter.subset(font)
 
 
-def Reach(font):
-    """Moves the edge points of the joined glyphs out. A glyph's cell runs from 0 to its advance
-    across and from the font's descent to its ascent up; DejaVu draws these glyphs a few units
-    past that already, so a point counts as on the edge within a tenth of the reach."""
-    units = font["head"].unitsPerEm
-    side = round(sideReach * units)
-    row = round(rowReach * units)
-    slack = side / 10
+def Reach(font, codes, side, row):
+    """Moves the edge points of the glyphs of `codes` out, by `side` and `row` font units. A
+    glyph's cell runs from 0 to its advance across and from the font's descent to its ascent up;
+    DejaVu draws these glyphs a few units past that already, so a point counts as on the edge
+    within a few units of it."""
+    slack = font["head"].unitsPerEm / 100
     ascent = font["hhea"].ascent
     descent = font["hhea"].descent
     glyphSet = font.getGlyphSet()
     glyphs = font["glyf"]
     cmap = font.getBestCmap()
-    for code in joined:
+    for code in codes:
         name = cmap.get(code)
         if name is None:
             continue
@@ -108,7 +110,9 @@ def Reach(font):
 def main(fontPath, cp437Source, output):
     font = TTFont(fontPath)
     Subset(font, list(range(0x20, 0x7F)) + CodePage437(cp437Source))
-    Reach(font)
+    units = font["head"].unitsPerEm
+    Reach(font, blocks, round(sideReach * units), round(rowReach * units))
+    Reach(font, lines, 0, round(rowReach * units))
     font.flavor = "woff2"
     font.save(output)
 

@@ -2,7 +2,7 @@
 // terminal for Up and Down. Each sends the bytes xterm.js sends for that key through the
 // terminal's own input, so that it takes the road of a typed key into the game.
 
-// What xterm.js sends for each key; the arrows follow the cursor-key mode the game has set.
+// What xterm.js sends for each key; the arrows follow the terminal's cursor-key mode.
 function KeyBytes(terminal, key) {
   const arrow = terminal.modes.applicationCursorKeysMode ? "\u001bO" : "\u001b[";
   return { Up: `${arrow}A`, Down: `${arrow}B`, Tab: "\t", Space: " ", F1: "\u001bOP", Esc: "\u001b" }[key];
