@@ -18,10 +18,12 @@ const theme = {
 const fontFamily = '"DejaVu Mono"';
 await document.fonts.load(`16px ${fontFamily}`);
 
-// The cursor is the Windows console's: a line at the bottom of its cell, blinking.
+// The cursor is the Windows console's: a line at the bottom of its cell. It does not blink:
+// xterm.js blinks it by leaving that line of the cell without its background, which shows dark
+// in a coloured cell.
 const terminal = new Terminal({
   cols: 80, rows: 25, fontFamily, fontSize: 16, theme, scrollback: 0,
-  cursorStyle: "underline", cursorInactiveStyle: "underline", cursorBlink: true,
+  cursorStyle: "underline", cursorInactiveStyle: "underline",
 });
 terminal.open(document.getElementById("terminal"));
 FitToWindow(terminal, document.getElementById("terminal"));
