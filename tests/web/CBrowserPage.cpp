@@ -75,6 +75,13 @@ CBrowserPage::~CBrowserPage()
 
 void CBrowserPage::Press(const std::string& key) { Request("press " + key); }
 
+void CBrowserPage::Hold(const std::string& key, std::chrono::milliseconds period, std::chrono::milliseconds duration)
+{
+    Request("hold " + key + " " + std::to_string(period.count()) + " " + std::to_string(duration.count()));
+}
+
+void CBrowserPage::Paste(int count) { Request("paste " + std::to_string(count)); }
+
 void CBrowserPage::Click(const std::string& id) { Request("click " + id); }
 
 void CBrowserPage::Tap(const std::string& selector) { Request("tap " + selector); }

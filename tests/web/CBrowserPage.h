@@ -53,6 +53,11 @@ public:
 
     // A key by Playwright's name: Space, ArrowUp, F1, Semicolon, Control+C.
     void Press(const std::string& key);
+    // A key held down for `duration`, a key-down every `period` as a keyboard's auto-repeat gives
+    // them, then let go; returns once it is let go.
+    void Hold(const std::string& key, std::chrono::milliseconds period, std::chrono::milliseconds duration);
+    // `count` characters pasted into the terminal at once.
+    void Paste(int count);
     // A mouse click on the page's element with that id.
     void Click(const std::string& id);
     // A tap on the touch screen, in the middle of the element the selector finds.

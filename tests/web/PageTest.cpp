@@ -228,6 +228,43 @@ TEST_P(PlayTest, AMissShowsItsBoxAndTheComputerScores)
     EXPECT_EQ(ReadStatus(screen).playerScore, 0);
 }
 
+// Keys in real time: Tab held down for two seconds (repeated key-downs) switches the cheat mode
+// while it is held, and stops within a few frames of the last repeat; Esc after a paste of
+// thousands of characters ends the game within about a second.
+TEST_P(PlayTest, AHeldKeyStopsSoonAfterItIsLetGo)
+{
+    StartPlaying();
+    page->Hold("Tab", 40ms, 2s);
+    const auto letGo = std::chrono::steady_clock::now();
+    std::string cheat = ReadStatus(Screen()).cheat;
+    auto lastChange = letGo;
+    PollUntil([&] {
+        const std::string now = ReadStatus(Screen()).cheat;
+        if (now != cheat && now.rfind("cheat o", 0) == 0) {
+            cheat = now;
+            lastChange = std::chrono::steady_clock::now();
+        }
+        return std::chrono::steady_clock::now() - letGo > 1500ms;
+    }, 3s);
+    const auto after = std::chrono::duration_cast<std::chrono::milliseconds>(lastChange - letGo);
+    std::printf("[ FIGURE   ] %s: the cheat field's last change %lld ms after the held Tab was let go\n", GetParam().name,
+                static_cast<long long>(after.count()));
+    EXPECT_LE(after, 300ms) << "the cheat field went on switching after the key was let go";
+}
+
+TEST_P(PlayTest, EscAfterAFloodEndsTheGameAtOnce)
+{
+    StartPlaying();
+    page->Paste(6000);
+    page->Press("Escape");
+    const auto pressed = std::chrono::steady_clock::now();
+    EXPECT_TRUE(PollUntil([&] { return page->OffersToPlayAgain(); }, 5s)) << "the game did not end";
+    const auto ended = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - pressed);
+    std::printf("[ FIGURE   ] %s: Esc after a paste of 6,000 characters to the game's end: %lld ms\n", GetParam().name,
+                static_cast<long long>(ended.count()));
+    EXPECT_LE(ended, 3s);
+}
+
 // The two ways to play again once Esc has ended the game.
 struct CPlayAgain {
     const char* name;

@@ -5,6 +5,9 @@
 // wrong:
 //   press KEY      a key pressed on the browser's keyboard, by its name (Space, ArrowUp, F1,
 //                  Semicolon, Escape, x) or as a chord (Control+C)
+//   hold KEY PERIOD DURATION  the key held down for DURATION ms, a key-down (a repeat) every
+//                  PERIOD ms as a keyboard's auto-repeat gives them, then let go
+//   paste COUNT    COUNT characters pasted into the terminal at once
 //   click ID       a mouse click on the page's element with that id
 //   tap SELECTOR   a tap on the touch screen, in the middle of the element
 //   swipe DY       a finger drawn DY CSS pixels down the middle of the terminal (up if negative),
@@ -48,8 +51,20 @@ async function Swipe(distance) {
   await page.touchscreen.touchEnd();
 }
 
+async function Hold(words) {
+  const [key, period, duration] = words.split(" ");
+  const start = Date.now();
+  for (let at = 0; at <= Number(duration); at += Number(period)) {
+    await new Promise((resolve) => setTimeout(resolve, Math.max(0, start + at - Date.now())));
+    await page.keyboard.down(key);
+  }
+  await page.keyboard.up(key);
+}
+
 const commands = {
   press: (key) => PressKey(page, key),
+  hold: Hold,
+  paste: (count) => page.evaluate((count) => window.paddleTerminal.paste("x".repeat(count)), Number(count)),
   click: (id) => page.click(`#${id}`),
   tap: (selector) => page.tap(selector),
   swipe: (distance) => Swipe(Number(distance)),
