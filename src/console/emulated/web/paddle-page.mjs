@@ -3,6 +3,8 @@
 // waits in `typed` until the game reads it.
 import { Terminal } from "./xterm.mjs";
 import CreatePaddle from "./paddle.js";
+import { FitToWindow } from "./page-fit.mjs";
+import { ConnectTouchKeys } from "./touch-keys.mjs";
 
 // The Windows console's colours, which the game's colours were chosen for.
 const theme = {
@@ -16,11 +18,25 @@ const theme = {
 const fontFamily = '"DejaVu Mono"';
 await document.fonts.load(`16px ${fontFamily}`);
 
-const terminal = new Terminal({ cols: 80, rows: 25, fontFamily, fontSize: 16, theme, scrollback: 0 });
+// The cursor is the Windows console's: a line at the bottom of its cell. It does not blink:
+// xterm.js blinks it by leaving that line of the cell without its background, which shows dark
+// in a coloured cell.
+const terminal = new Terminal({
+  cols: 80, rows: 25, fontFamily, fontSize: 16, theme, scrollback: 0,
+  cursorStyle: "underline", cursorInactiveStyle: "underline",
+});
 terminal.open(document.getElementById("terminal"));
+FitToWindow(terminal, document.getElementById("terminal"));
+ConnectTouchKeys(terminal, document.getElementById("touch-keys"), terminal.element.querySelector(".xterm-screen"));
 window.paddleTerminal = terminal;
 
+// Once the game has ended, the offer to play again takes the place of the line of keys.
 const ended = document.getElementById("ended");
+const keys = document.getElementById("keys");
+function ShowEnded(shown) {
+  ended.hidden = !shown;
+  keys.hidden = shown;
+}
 const encoder = new TextEncoder();
 let typed = [];
 let wake = null;   // settles the game's wait
@@ -63,10 +79,11 @@ const page = {
 async function Play() {
   typed = [];
   running = true;
-  ended.hidden = true;
+  ShowEnded(false);
   terminal.reset();
   terminal.focus();
   const game = await CreatePaddle({ page, noInitialRun: true });
+  document.getElementById("served").hidden = true;
   const status = await game.ccall("main", "number", ["number", "array"], [0, new Uint8Array(4)], { async: true });
   try {
     game._exit(status);
@@ -75,7 +92,7 @@ async function Play() {
       throw exit;
   }
   running = false;
-  ended.hidden = false;
+  ShowEnded(true);
 }
 
 // The keys stay with the terminal, and xterm.js keeps those it sends from the browser: F1 is the

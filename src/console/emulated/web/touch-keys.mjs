@@ -1,0 +1,43 @@
+// The game's keys on a touch screen: the key bar's buttons, and a vertical swipe on the
+// terminal for Up and Down. Each sends the bytes xterm.js sends for that key through the
+// terminal's own input, so that it takes the road of a typed key into the game.
+
+// What xterm.js sends for each key; the arrows follow the terminal's cursor-key mode.
+function KeyBytes(terminal, key) {
+  const arrow = terminal.modes.applicationCursorKeysMode ? "\u001bO" : "\u001b[";
+  return { Up: `${arrow}A`, Down: `${arrow}B`, Tab: "\t", Space: " ", F1: "\u001bOP", Esc: "\u001b" }[key];
+}
+
+// A button of the bar sends its key (its data-key) on each tap, and leaves the keys with the
+// terminal.
+function ConnectBar(terminal, bar) {
+  for (const button of bar.querySelectorAll("button")) {
+    button.addEventListener("click", () => {
+      terminal.input(KeyBytes(terminal, button.dataset.key));
+      terminal.focus();
+    });
+  }
+}
+
+// The pad moves three rows a key: a finger that travels three rows' height on the terminal sends
+// one Up or Down, and as many as the steps it makes in one swipe.
+function ConnectSwipes(terminal, surface) {
+  let lastY = null;
+  surface.addEventListener("touchstart", (event) => {
+    lastY = event.touches[0].clientY;
+  }, { passive: true });
+  surface.addEventListener("touchmove", (event) => {
+    event.preventDefault();
+    const step = 3 * surface.getBoundingClientRect().height / terminal.rows;
+    const y = event.touches[0].clientY;
+    for (; Math.abs(y - lastY) >= step; lastY += Math.sign(y - lastY) * step)
+      terminal.input(KeyBytes(terminal, y < lastY ? "Up" : "Down"));
+  }, { passive: false });
+}
+
+// The soft keyboard stays closed: it has none of the game's keys, and the bar has them all.
+export function ConnectTouchKeys(terminal, bar, surface) {
+  terminal.textarea.setAttribute("inputmode", "none");
+  ConnectBar(terminal, bar);
+  ConnectSwipes(terminal, surface);
+}
