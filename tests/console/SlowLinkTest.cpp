@@ -81,8 +81,8 @@ TEST(FramePacerTest, ATerminalThatNeverAnswersIsNotWaitedForLong)
     EXPECT_TRUE(pacer.ShouldAsk(5000, 40)) << "late, but an answer: it answers after all";
 }
 
-// An answer long overdue may have been lost: asked again, each time after twice as long, and
-// never before four times the slowest answer yet, which a slow link takes.
+// An answer long overdue may have been lost: asked again, each time after twice as long, a few
+// times, and never before four times the slowest answer yet, which a slow link takes.
 TEST(FramePacerTest, AsksAgainForAnOverdueAnswerEachTimeLater)
 {
     CFramePacer pacer;
@@ -90,21 +90,22 @@ TEST(FramePacerTest, AsksAgainForAnOverdueAnswerEachTimeLater)
     pacer.Answered(1);
     pacer.Asked(1000, 40);
     std::vector<long long> again;
-    for (long long now = 1000; now < 70000; now += 10)
+    for (long long now = 1000; now < 20000; now += 10)
         if (pacer.ShouldAskAgain(now)) {
             pacer.AskedAgain(now);
             again.push_back(now);
         }
-    EXPECT_EQ(again, (std::vector<long long>{2000, 4000, 8000, 16000, 32000, 64000}));
-    EXPECT_FALSE(pacer.MaySend(70000)) << "the frames still wait";
-    pacer.Answered(64005);
-    pacer.Asked(71000, 40);
-    EXPECT_FALSE(pacer.ShouldAskAgain(71000 + CFramePacer::askAgainMs - 1));
-    EXPECT_TRUE(pacer.ShouldAskAgain(71000 + CFramePacer::askAgainMs)) << "an answer starts it afresh";
-    pacer.Answered(74000);
-    pacer.Asked(80000, 40);
-    EXPECT_FALSE(pacer.ShouldAskAgain(80000 + 4 * 3000 - 1)) << "an answer took 3 s once";
-    EXPECT_TRUE(pacer.ShouldAskAgain(80000 + 4 * 3000));
+    EXPECT_EQ(again, (std::vector<long long>{2000, 4000, 8000})) << "then the terminal is left alone";
+    EXPECT_EQ(pacer.NextChange(20000), -1);
+    EXPECT_FALSE(pacer.MaySend(20000)) << "the frames still wait";
+    pacer.Answered(8005);
+    pacer.Asked(21000, 40);
+    EXPECT_FALSE(pacer.ShouldAskAgain(21000 + CFramePacer::askAgainMs - 1));
+    EXPECT_TRUE(pacer.ShouldAskAgain(21000 + CFramePacer::askAgainMs)) << "an answer starts it afresh";
+    pacer.Answered(24000);
+    pacer.Asked(30000, 40);
+    EXPECT_FALSE(pacer.ShouldAskAgain(30000 + 4 * 3000 - 1)) << "an answer took 3 s once";
+    EXPECT_TRUE(pacer.ShouldAskAgain(30000 + 4 * 3000));
 }
 
 // ---------------------------------------------------------------------------------------------

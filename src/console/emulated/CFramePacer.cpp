@@ -25,12 +25,15 @@ long long CFramePacer::NextChange(long long now) const
 {
     if (!out.empty() && !answered && now < out.front() + firstAnswerMs)
         return out.front() + firstAnswerMs;
-    if (Owed())
+    if (Owed() && askedAgain < askAgainAtMost)
         return std::max(now, out.back() + std::max(askAgainAfterMs, 4 * slowestAnswerMs));
     return -1;
 }
 
-bool CFramePacer::ShouldAskAgain(long long now) const { return Owed() && now >= NextChange(now); }
+bool CFramePacer::ShouldAskAgain(long long now) const
+{
+    return Owed() && askedAgain < askAgainAtMost && now >= NextChange(now);
+}
 
 void CFramePacer::Asked(long long now, std::size_t bytes)
 {
@@ -44,7 +47,8 @@ void CFramePacer::AskedAgain(long long now)
 {
     out.assign(1, now);
     lastAskedAt = now;
-    askAgainAfterMs = std::min(2 * askAgainAfterMs, askAgainAtMostMs);
+    askAgainAfterMs *= 2;
+    ++askedAgain;
 }
 
 void CFramePacer::Answered(long long now)
@@ -57,6 +61,7 @@ void CFramePacer::Answered(long long now)
     behind = now - askedAt >= lateMs;
     slowestAnswerMs = std::max(slowestAnswerMs, now - askedAt);
     askAgainAfterMs = askAgainMs;
+    askedAgain = 0;
     if (out.empty())
         large = false;
 }

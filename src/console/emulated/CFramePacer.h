@@ -16,7 +16,9 @@ public:
     // Long enough for the introduction box to cross a 2,400 baud link, and the answer after it.
     static constexpr long long firstAnswerMs = 5000;
     static constexpr long long askAgainMs = 1000;
-    static constexpr long long askAgainAtMostMs = 64000;
+    // A terminal that stops reading answers its requests once it reads again: asking again helps
+    // only where an answer was lost, which the first few requests find.
+    static constexpr int askAgainAtMost = 3;
     // A frame this large fills much of a terminal's own queue: the next waits for it.
     static constexpr std::size_t largeFrameBytes = 512;
 
@@ -30,7 +32,8 @@ public:
 
     // Whether a request goes out again now, alone: the answer is long overdue, far later than any
     // answer before it, and may have been lost (input thrown away when the game stopped). Each
-    // time it waits twice as long, so that a terminal that has gone away is sent next to nothing.
+    // time it waits twice as long, and after a few times not at all, so that a terminal that has
+    // stopped reading is sent nothing and a remote session of it goes quiet.
     bool ShouldAskAgain(long long now) const;
     // Whether the terminal owes an answer, one that it will give.
     bool Owed() const { return !out.empty() && answered; }
@@ -49,5 +52,6 @@ private:
     bool asked = false;         // any request made yet
     long long lastAskedAt = 0;
     long long askAgainAfterMs = askAgainMs;
+    int askedAgain = 0;  // since the last answer
     long long slowestAnswerMs = 0;
 };
