@@ -108,6 +108,8 @@ const std::vector<CKeyCase> keyCases = {
     {"kitty protocol: e acute", "\x1b[233u", {0x82}},
     {"kitty protocol: Alt+x", "\x1b[120;3u", {}},
     {"kitty protocol: Shift alone", "\x1b[57441;2u", {}},
+    {"kitty protocol: no code", "\x1b[u", {}},
+    {"kitty protocol: alpha, alone as the console gives it", "\x1b[945u", {224}},
     {"kitty protocol: Up released", "\x1b[1;1:3A", {}},
     {"modifyOtherKeys: Esc", "\x1b[27;1;27~", {27}},
     {"modifyOtherKeys: Enter", "\x1b[27;1;13~", {13}},

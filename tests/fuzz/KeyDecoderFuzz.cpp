@@ -30,21 +30,34 @@ constexpr int escCode = 27;
     std::abort();
 }
 
+// What the bytes of one call finish that may give a key of their own: an Esc, where they end a
+// sequence that encodes Esc itself or an answer of the terminal's that an Esc came before ('u',
+// '~', 'R'); 224 alone, where they end alpha's UTF-8 (CE B1) or its code point in a sequence.
+struct CFinished {
+    bool esc;
+    bool alpha;
+};
+
+CFinished Finished(const std::uint8_t* bytes, std::size_t count)
+{
+    auto has = [&](std::uint8_t byte) { return std::find(bytes, bytes + count, byte) != bytes + count; };
+    return {has('u') || has('~') || has('R'), has(0xB1) || has('u') || has('~')};
+}
+
 // Checks the keys that one call added. `timedOut`: the call settled a key whose next byte did
-// not come within the timeout, the only way an Esc may come out. `alphaEnded`: the call was fed
-// the last byte of alpha's UTF-8 (CE B1), which may give 224 alone.
-void CheckKeys(const std::vector<CKey>& keys, std::size_t from, bool timedOut, bool alphaEnded, long long now)
+// not come within the timeout, the only other way an Esc may come out.
+void CheckKeys(const std::vector<CKey>& keys, std::size_t from, bool timedOut, CFinished finished, long long now)
 {
     for (std::size_t i = from; i < keys.size(); ++i) {
         const CKey& key = keys[i];
         if (key.code < 0 || key.code > 255 || key.second < -1 || key.second > 255)
             Fail("a code outside 0..255", now);
-        if (key.code == escCode && key.second < 0 && !timedOut)
+        if (key.code == escCode && key.second < 0 && !timedOut && !finished.esc)
             Fail("an Esc while the bytes kept coming within the timeout", now);
         const bool lead = key.code == 0 || key.code == 224;
         if (key.second >= 0 && !lead)
             Fail("a pair whose first code is no lead code", now);
-        if (key.second < 0 && lead && !(key.code == 224 && alphaEnded))
+        if (key.second < 0 && lead && !(key.code == 224 && finished.alpha))
             Fail("a lead code without its second code", now);
     }
 }
@@ -56,7 +69,7 @@ void Expire(CKeyDecoder& decoder, long long now, std::vector<CKey>& keys)
     const bool timedOut = deadline && now >= *deadline;
     const std::size_t from = keys.size();
     decoder.Expire(now, keys);
-    CheckKeys(keys, from, timedOut, false, now);
+    CheckKeys(keys, from, timedOut, {false, false}, now);
     if (timedOut && decoder.Deadline())
         Fail("a key still pending after its timeout: the host would poll without end", now);
     if (!timedOut && decoder.Deadline() != deadline)
@@ -85,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         const std::size_t from = keys.size();
         decoder.Feed(data + at, static_cast<int>(count), now, keys);
-        CheckKeys(keys, from, false, std::find(data + at, data + at + count, 0xB1) != data + at + count, now);
+        CheckKeys(keys, from, false, Finished(data + at, count), now);
         at += count;
     }
     // No more bytes come: the host's read times out at the deadline.

@@ -56,7 +56,7 @@ void CFramePacer::Answered(long long now)
     if (out.empty())
         return;  // no request out: a key that looks like an answer
     const long long askedAt = out.front();
-    out.pop_front();
+    out.erase(out.begin());
     answered = true;
     behind = now - askedAt >= lateMs;
     slowestAnswerMs = std::max(slowestAnswerMs, now - askedAt);

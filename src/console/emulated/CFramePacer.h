@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstddef>
-#include <deque>
+#include <vector>
 
 // Decides when a frame may go to a terminal that may sit at the far end of a link holding bytes
 // back: only the terminal's answer to a cursor position request tells that it has shown what came
@@ -45,7 +45,7 @@ public:
     void Answered(long long now);
 
 private:
-    std::deque<long long> out;  // when each request not answered yet went, the oldest first
+    std::vector<long long> out;  // when each request not answered yet went, the oldest first (a few)
     bool large = false;         // a large frame's request is among them
     bool behind = false;        // the last answer came late
     bool answered = false;      // the terminal has answered at least once

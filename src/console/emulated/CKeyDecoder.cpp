@@ -359,7 +359,7 @@ void CKeyDecoder::TextKey(int codePoint, int shiftedCodePoint, int modifierParam
         codePoint = shiftedCodePoint > 0 ? shiftedCodePoint : codePoint >= 'a' && codePoint <= 'z' ? codePoint - 'a' + 'A' : codePoint;
     if (codePoint == 0x7F) {
         keys.push_back({8});  // Backspace
-    } else if (codePoint >= 0 && codePoint < 0x80) {
+    } else if (codePoint > 0 && codePoint < 0x80) {
         keys.push_back({codePoint});
     } else if (const int glyph = UnicodeToCp437(static_cast<char32_t>(codePoint)); glyph >= 0) {
         keys.push_back({glyph});
