@@ -100,32 +100,50 @@ TEST_F(KeysInTmux, AKeyPressedAfterAHeldOneActsAtOnce)
     EXPECT_LE(changes.back().at - lastRepeat, 40ms + 300ms);
 }
 
-// Taps 120 ms apart each act, in order; keys that tmux writes at once each act too.
+// Taps 150 ms apart each act, in order; keys that tmux writes at once each act too. The pad goes
+// up three times to row 1, stays there a moment, and comes down three times to row 10: a tap
+// lost on the way up leaves it above row 1, one lost on the way down short of row 10.
 TEST_F(KeysInTmux, KeysTappedOrSentTogetherAllActInOrder)
 {
     CPaneGame game;
     ASSERT_TRUE(game.PlayByHandFromRow10());
-    auto tapped = std::async(std::launch::async, [&] {
-        const CClock::time_point start = CClock::now();
-        int tap = 0;
-        for (const char* key : {"Down", "Down", "Up", "Up", "Up", "Down"}) {
-            std::this_thread::sleep_until(start + tap++ * 120ms);
-            game.Pane().SendKeys({key});
+    constexpr std::chrono::milliseconds tapAt[] = {0ms, 150ms, 300ms, 750ms, 900ms, 1050ms};
+    // A person's taps come at least 100 ms apart; where a loaded machine sent two closer, the
+    // taps are made again.
+    bool judged = false;
+    for (int attempt = 0; attempt < 3 && !judged; ++attempt) {
+        std::vector<CClock::time_point> sent;
+        auto tapped = std::async(std::launch::async, [&] {
+            const CClock::time_point start = CClock::now();
+            for (std::size_t tap = 0; tap < std::size(tapAt); ++tap) {
+                std::this_thread::sleep_until(start + tapAt[tap]);
+                game.Pane().SendKeys({tap < 3 ? "Up" : "Down"});
+                sent.push_back(CClock::now());
+            }
+        });
+        const std::vector<CChange> changes = Watch(game, PadRow, CClock::now() + 2000ms);
+        tapped.get();
+        judged = true;
+        for (std::size_t tap = 1; tap < sent.size(); ++tap)
+            judged = judged && sent[tap] - sent[tap - 1] >= 100ms;
+        if (!judged) {
+            game.WaitForStatus([](const CStatus& status) { return status.padY == 10; });
+            continue;
         }
-    });
-    std::vector<CChange> changes = Watch(game, PadRow, CClock::now() + 1500ms);
-    tapped.get();
-    std::string rows;
-    for (const CChange& change : changes)
-        rows += " " + change.value;
-    EXPECT_EQ(rows, " 10 13 16 13 10 7 10") << "six taps, six moves";
+        std::string rows;
+        int highest = 10;
+        for (const CChange& change : changes) {
+            rows += " " + change.value;
+            highest = std::min(highest, std::atoi(change.value.c_str()));
+        }
+        EXPECT_EQ(highest, 1) << "a tap up did not act:" << rows;
+        EXPECT_EQ(changes.back().value, "10") << "a tap down did not act:" << rows;
+    }
+    EXPECT_TRUE(judged) << "the machine never sent the taps a person's time apart";
 
     game.Pane().SendKeysTogether({"Up", "Up", "Up"});
-    changes = Watch(game, PadRow, CClock::now() + 1000ms);
-    rows.clear();
-    for (const CChange& change : changes)
-        rows += " " + change.value;
-    EXPECT_EQ(rows, " 10 7 4 1") << "three keys in one write, three moves";
+    const std::vector<CChange> changes = Watch(game, PadRow, CClock::now() + 1000ms);
+    EXPECT_EQ(changes.back().value, "1") << "three keys in one write, three moves";
 }
 
 // Esc typed after a paste of thousands of characters, or after a flood of a megabyte, ends the

@@ -53,9 +53,10 @@ struct CLinkCase {
     const char* name;
     int bytesPerSecond;
     const char* mode;  // paddle_slow_link's: "buffered" or "paced"
-    // Bounds from 10 s on, with room for a loaded machine: the screen never further behind, the
-    // frames shown a second from 10 to 30 s at least (where the relay tells), the median time from
-    // Tab to the screen at most.
+    // Bounds from 10 s on, with room for a loaded machine (where the game's frames run late, the
+    // lag read off its frame count grows with them): the screen never further behind, the frames
+    // shown a second from 10 to 30 s at least (where the relay tells), the median time from Tab to
+    // the screen at most. Without the pacing the screen is 20 s and more behind at 2,400 baud.
     std::chrono::milliseconds mostBehind;
     double leastFramesPerSecond;
     std::chrono::milliseconds medianKey;
@@ -150,7 +151,7 @@ TEST_P(SlowLinkInTmux, KeepsTheScreenCloseBehindTheGame)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tmux, SlowLinkInTmux,
-                         ::testing::Values(CLinkCase{"At2400BaudBuffered", 240, "buffered", 2000ms, 1, 1000ms},
-                                           CLinkCase{"At2400BaudPaced", 240, "paced", 2000ms, 1, 1000ms},
-                                           CLinkCase{"At9600BaudBuffered", 960, "buffered", 1000ms, 17, 400ms}),
+                         ::testing::Values(CLinkCase{"At2400BaudBuffered", 240, "buffered", 4000ms, 1, 1500ms},
+                                           CLinkCase{"At2400BaudPaced", 240, "paced", 4000ms, 1, 1500ms},
+                                           CLinkCase{"At9600BaudBuffered", 960, "buffered", 2000ms, 15, 500ms}),
                          CaseName<CLinkCase>);

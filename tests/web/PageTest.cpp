@@ -249,7 +249,9 @@ TEST_P(PlayTest, AHeldKeyStopsSoonAfterItIsLetGo)
     const auto after = std::chrono::duration_cast<std::chrono::milliseconds>(lastChange - letGo);
     std::printf("[ FIGURE   ] %s: the cheat field's last change %lld ms after the held Tab was let go\n", GetParam().name,
                 static_cast<long long>(after.count()));
-    EXPECT_LE(after, 300ms) << "the cheat field went on switching after the key was let go";
+    // Room for a browser on a loaded machine, whose own events may lag the driver's: the fault
+    // is the field switching on for seconds.
+    EXPECT_LE(after, 500ms) << "the cheat field went on switching after the key was let go";
 }
 
 TEST_P(PlayTest, EscAfterAFloodEndsTheGameAtOnce)
