@@ -96,6 +96,7 @@ TEST(FramePacerTest, AsksAgainForAnOverdueAnswerEachTimeLater)
             again.push_back(now);
         }
     EXPECT_EQ(again, (std::vector<long long>{2000, 4000, 8000})) << "then the terminal is left alone";
+    EXPECT_FALSE(pacer.MaySend(8001)) << "asking again lets no frame go";
     EXPECT_EQ(pacer.NextChange(20000), -1);
     EXPECT_FALSE(pacer.MaySend(20000)) << "the frames still wait";
     pacer.Answered(8005);

@@ -7,14 +7,17 @@
 #include "CSshServer.h"
 #include "GameScreen.h"
 #include "PollUntil.h"
+#include "ProcessInfo.h"
 #include "RequireTools.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -108,3 +111,71 @@ TEST(OverSsh, PlayersConnectingAtOnceEachGetTheirOwnGameAndLeaveNothingBehind)
 }
 
 }  // namespace
+
+namespace {
+
+class OneOverSsh : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!RequireTools({"/usr/sbin/sshd", "ssh", "ssh-keygen", "tmux"}))
+            return;
+        server = std::make_unique<CSshServer>(PADDLE_BINARY);
+        client = std::make_unique<CSshClient>(*server);
+        ASSERT_TRUE(client->Pane().WaitFor([](const CVtScreen& screen) { return ShownBox(screen) == &introBox; }, 20s));
+        client->Pane().SendKeys({"Space"});
+        ASSERT_TRUE(client->Pane().WaitFor([](const CVtScreen& screen) { return ReadStatus(screen).ballX >= 17; }));
+        ASSERT_EQ(server->Games().size(), 1u);
+        game = server->Games().front();
+    }
+
+    std::unique_ptr<CSshServer> server;
+    std::unique_ptr<CSshClient> client;
+    pid_t game = 0;
+};
+
+}  // namespace
+
+// The game is the session's forced command: no shell could resume it after a stop, so Ctrl+Z
+// does nothing visible, the keys act at once, and Esc ends the session with the game's 0.
+TEST_F(OneOverSsh, CtrlZUnderTheForcedCommandDoesNothing)
+{
+    client->Pane().SendKeys({"C-z"});
+    client->Pane().SendKeys({"Tab"});
+    EXPECT_TRUE(client->Pane().WaitFor([](const CVtScreen& screen) { return ReadStatus(screen).cheat == "cheat off  "; }, 3s))
+        << "Tab did not act after Ctrl+Z";
+    client->Pane().SendKeys({"Escape"});
+    EXPECT_TRUE(PollUntil([&] { return client->ExitStatus().has_value(); }, 10s));
+    EXPECT_EQ(client->ExitStatus(), 0);
+}
+
+// A player whose client has stopped (its laptop asleep, say) stops answering: the game sends
+// next to nothing more, so that nothing piles up for it and the session goes quiet for sshd's
+// keep-alive to end it; once the client runs again the game plays on.
+TEST_F(OneOverSsh, AStoppedClientsGameGoesQuiet)
+{
+    const pid_t ssh = client->Pid();
+    ASSERT_GT(ssh, 0);
+    kill(ssh, SIGSTOP);
+    // The game notices within a few frames: its writes stop.
+    long long written = BytesWritten(game);
+    auto writtenAt = std::chrono::steady_clock::now();
+    EXPECT_TRUE(PollUntil([&] {
+        if (const long long now = BytesWritten(game); now != written) {
+            written = now;
+            writtenAt = std::chrono::steady_clock::now();
+        }
+        return std::chrono::steady_clock::now() - writtenAt > 1s;
+    }, 10s)) << "the game never stopped writing";
+    const long long before = BytesWritten(game);
+    std::this_thread::sleep_for(5s);  // the quiet spell measured
+    const long long during = BytesWritten(game) - before;
+    std::printf("[ FIGURE   ] the game wrote %lld bytes in 5 s to a stopped client\n", during);
+    EXPECT_LT(during, 100) << "the game goes on writing to a client that has stopped";
+    kill(ssh, SIGCONT);
+    client->Pane().SendKeys({"Tab"});
+    EXPECT_TRUE(client->Pane().WaitFor([](const CVtScreen& screen) { return ReadStatus(screen).cheat == "cheat off  "; }, 10s))
+        << "the game does not play on once the client runs again";
+    client->Pane().SendKeys({"Escape"});
+    EXPECT_TRUE(PollUntil([&] { return client->ExitStatus().has_value(); }, 10s));
+}

@@ -43,8 +43,10 @@ void CFramePacer::Asked(long long now, std::size_t bytes)
     large = large || bytes >= largeFrameBytes;
 }
 
+// An answer so late is a terminal behind: no frame goes until it answers.
 void CFramePacer::AskedAgain(long long now)
 {
+    behind = true;
     out.assign(1, now);
     lastAskedAt = now;
     askAgainAfterMs *= 2;
