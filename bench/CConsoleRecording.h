@@ -10,7 +10,7 @@ struct CConsoleCall {
     enum class EKind { moveCursor, setAttribute, write, fillGlyph, fillAttribute };
 
     EKind kind;
-    int x = 0;                // moveCursor and the fills: the cell
+    int x = 0;  // moveCursor and the fills: the cell
     int y = 0;
     std::uint16_t value = 0;  // setAttribute, fillAttribute: the attribute; fillGlyph: the glyph
     std::size_t count = 0;    // the fills: how many cells

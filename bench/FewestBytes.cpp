@@ -14,8 +14,14 @@ constexpr int mostChanges = 32;  // the changed cells are a 32-bit set
 // more than the cheapest goal and this is never the cheaper way to end in those colours.
 constexpr int longestSgr = 10;
 
-int Digits(int number) { return number >= 100 ? 3 : number >= 10 ? 2 : 1; }
-int ControlCost(int count) { return count == 1 ? 3 : 3 + Digits(count); }
+int Digits(int number)
+{
+    return number >= 100 ? 3 : number >= 10 ? 2 : 1;
+}
+int ControlCost(int count)
+{
+    return count == 1 ? 3 : 3 + Digits(count);
+}
 
 void AppendControl(std::string& bytes, int count, char final)
 {
@@ -25,10 +31,19 @@ void AppendControl(std::string& bytes, int count, char final)
     bytes += final;
 }
 
-int ForegroundCode(int colour) { return colour < 0 ? 39 : colour < 8 ? 30 + colour : 90 + colour - 8; }
-int BackgroundCode(int colour) { return colour < 0 ? 49 : colour < 8 ? 40 + colour : 100 + colour - 8; }
+int ForegroundCode(int colour)
+{
+    return colour < 0 ? 39 : colour < 8 ? 30 + colour : 90 + colour - 8;
+}
+int BackgroundCode(int colour)
+{
+    return colour < 0 ? 49 : colour < 8 ? 40 + colour : 100 + colour - 8;
+}
 
-bool Blank(const CVtScreen::CCell& cell) { return cell.character == U' '; }
+bool Blank(const CVtScreen::CCell& cell)
+{
+    return cell.character == U' ';
+}
 
 // Whether writing the cell's character in these colours shows it as it is.
 bool Writable(const CVtScreen::CCell& cell, int foreground, int background)

@@ -40,11 +40,20 @@ std::string Visible(const std::string& bytes)
     std::string shown;
     for (const char c : bytes) {
         switch (c) {
-        case '\x1b': shown += "\\e"; break;
-        case '\n': shown += "\\n"; break;
-        case '\r': shown += "\\r"; break;
-        case '\b': shown += "\\b"; break;
-        default: shown += c;
+        case '\x1b':
+            shown += "\\e";
+            break;
+        case '\n':
+            shown += "\\n";
+            break;
+        case '\r':
+            shown += "\\r";
+            break;
+        case '\b':
+            shown += "\\b";
+            break;
+        default:
+            shown += c;
         }
     }
     return shown;
@@ -70,7 +79,7 @@ bool Reaches(CVtScreen from, const CVtScreen& to, const std::string& bytes)
 struct CFrame {
     int number;
     std::string bytes;
-    int floor;       // -1: too many changes to search
+    int floor;  // -1: too many changes to search
     std::string cheapest;
 };
 
@@ -97,7 +106,8 @@ int Run(int frames, bool showBytes)
         CFrame frame{number, bytes, -1, {}};
         if (const auto fewest = SearchFewestBytes(before, screen, {{startColours, 0}})) {
             if (!Reaches(before, screen, fewest->bytes)) {
-                std::fprintf(stderr, "frame %d: the search's bytes do not reach the frame: %s\n", number, Visible(fewest->bytes).c_str());
+                std::fprintf(stderr, "frame %d: the search's bytes do not reach the frame: %s\n", number,
+                             Visible(fewest->bytes).c_str());
                 return 1;
             }
             frame.floor = static_cast<int>(fewest->bytes.size());
@@ -130,7 +140,8 @@ int Run(int frames, bool showBytes)
         excess.push_back(bytes.back() - floors.back());
         std::printf("%5d  %5zu  %5d  %6.0f\n", frame.number, frame.bytes.size(), frame.floor, excess.back());
         if (showBytes && excess.back() > 0)
-            std::printf("         sent     %s\n         fewest   %s\n", Visible(frame.bytes).c_str(), Visible(frame.cheapest).c_str());
+            std::printf("         sent     %s\n         fewest   %s\n", Visible(frame.bytes).c_str(),
+                        Visible(frame.cheapest).c_str());
     }
     const auto atFloor = std::count(excess.begin(), excess.end(), 0.0);
     std::printf("\nSteady frames %d to %d, %zu searched (%d with too many changes to search):\n", settlingFrames + 1, frames,

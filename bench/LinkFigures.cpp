@@ -33,9 +33,10 @@ CLinkFigures LinkFiguresOf(const std::vector<long long>& frameBytes, int bytesPe
     for (long long tab : linkTabTimes) {
         // A key pressed is read at the start of the next frame, and drawn by it.
         const auto frame = std::lower_bound(writtenAt.begin(), writtenAt.end(), spaceAt + static_cast<double>(tab));
-        figures.keyMs.push_back(frame == writtenAt.end() ? -1
-                                                         : static_cast<long long>(shownAt[static_cast<std::size_t>(frame - writtenAt.begin())] -
-                                                                                  spaceAt - static_cast<double>(tab)));
+        figures.keyMs.push_back(frame == writtenAt.end()
+                                    ? -1
+                                    : static_cast<long long>(shownAt[static_cast<std::size_t>(frame - writtenAt.begin())] -
+                                                             spaceAt - static_cast<double>(tab)));
     }
     return figures;
 }

@@ -63,7 +63,8 @@ public:
             break;
         case CConsoleCall::EKind::fillGlyph:
             Fill(call, [&](int x, int y, int count) {
-                text.assign(static_cast<std::size_t>(count), static_cast<wchar_t>(Cp437ToUnicode(static_cast<unsigned char>(call.value))));
+                text.assign(static_cast<std::size_t>(count),
+                            static_cast<wchar_t>(Cp437ToUnicode(static_cast<unsigned char>(call.value))));
                 mvaddnwstr(y, x, text.data(), count);
             });
             break;

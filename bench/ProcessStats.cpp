@@ -32,8 +32,14 @@ double Microseconds(clockid_t clock)
 
 }  // namespace
 
-double NowMs() { return Microseconds(CLOCK_MONOTONIC) / 1e3; }
-double ThreadCpuUs() { return Microseconds(CLOCK_THREAD_CPUTIME_ID); }
+double NowMs()
+{
+    return Microseconds(CLOCK_MONOTONIC) / 1e3;
+}
+double ThreadCpuUs()
+{
+    return Microseconds(CLOCK_THREAD_CPUTIME_ID);
+}
 
 // The nearest-rank percentile.
 double Percentile(std::vector<double> values, double fraction)

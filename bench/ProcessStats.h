@@ -11,8 +11,14 @@ struct CWriteCounts {
     long long bytes = 0;
 };
 CWriteCounts ReadWriteCounts(const std::string& ioPath);
-inline CWriteCounts ProcessWriteCounts(pid_t pid) { return ReadWriteCounts("/proc/" + std::to_string(pid) + "/io"); }
-inline CWriteCounts ThreadWriteCounts() { return ReadWriteCounts("/proc/thread-self/io"); }
+inline CWriteCounts ProcessWriteCounts(pid_t pid)
+{
+    return ReadWriteCounts("/proc/" + std::to_string(pid) + "/io");
+}
+inline CWriteCounts ThreadWriteCounts()
+{
+    return ReadWriteCounts("/proc/thread-self/io");
+}
 
 // Milliseconds on the monotonic clock.
 double NowMs();

@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <poll.h>
 #include <pty.h>
-#include <thread>
 #include <stdexcept>
+#include <thread>
 #include <unistd.h>
 
 namespace {

@@ -51,9 +51,9 @@ struct COptions {
 struct CEncoding {
     std::string name;
     CEncoderMaker make;
-    std::vector<double> bytes;   // per steady frame
+    std::vector<double> bytes;  // per steady frame
     std::vector<double> writes;
-    std::vector<double> cpuUs;   // per steady frame and run
+    std::vector<double> cpuUs;  // per steady frame and run
 };
 
 // The frames from the first steady one up to `frames`, by what `take` makes of each.
@@ -82,9 +82,10 @@ std::optional<COptions> ParseOptions(int argc, char** argv)
         char* end = nullptr;
         const long number = value != nullptr ? std::strtol(value, &end, 10) : 0;
         if (value == nullptr || *end != '\0' || number <= settlingFrames || number > 100000) {
-            std::fprintf(stderr, "usage: %s [--frames=N] [--check] [Google Benchmark options]\n"
-                                 "  N: frames to play, more than %d (default 200)\n"
-                                 "  --check: exit with 1 where the bytes or write() calls per frame miss their goals\n",
+            std::fprintf(stderr,
+                         "usage: %s [--frames=N] [--check] [Google Benchmark options]\n"
+                         "  N: frames to play, more than %d (default 200)\n"
+                         "  --check: exit with 1 where the bytes or write() calls per frame miss their goals\n",
                          argv[0], settlingFrames);
             return std::nullopt;
         }
@@ -121,10 +122,12 @@ CRunFigures Figures(const CTerminalRun& run, int frames)
 {
     using CFrames = std::vector<CTerminalFrame>;
     CRunFigures figures;
-    figures.bytes = Steady(run.frames, frames, [](const CFrames& f, std::size_t i) { return static_cast<double>(f[i].bytes.size()); });
+    figures.bytes =
+        Steady(run.frames, frames, [](const CFrames& f, std::size_t i) { return static_cast<double>(f[i].bytes.size()); });
     figures.writes = Steady(run.frames, frames, [](const CFrames& f, std::size_t i) { return static_cast<double>(f[i].writes); });
     figures.cpuUs = Steady(run.frames, frames, [](const CFrames& f, std::size_t i) { return f[i].cpuUs; });
-    figures.periodsMs = Steady(run.frames, frames, [](const CFrames& f, std::size_t i) { return f[i].startMs - f[i - 1].startMs; });
+    figures.periodsMs =
+        Steady(run.frames, frames, [](const CFrames& f, std::size_t i) { return f[i].startMs - f[i - 1].startMs; });
     return figures;
 }
 
@@ -139,7 +142,8 @@ std::vector<double> EscLatencies(const CVtScreen& intro)
     for (int press = 0; press < escPresses; ++press) {
         const CTerminalRun run = RunInTerminal(PADDLE_PROGRAM, settlingFrames + 1, intro, moment(random));
         if (!run.failure.empty() || run.escToEndMs < 0)
-            throw std::runtime_error(std::string(PADDLE_PROGRAM) + ": " + (run.failure.empty() ? "Esc did not end the game" : run.failure));
+            throw std::runtime_error(std::string(PADDLE_PROGRAM) + ": " +
+                                     (run.failure.empty() ? "Esc did not end the game" : run.failure));
         latencies.push_back(run.escToEndMs);
     }
     return latencies;
@@ -150,18 +154,21 @@ void ReportRun(const CTerminalRun& run, const CRunFigures& figures, const std::v
 {
     int same = 0;
     int compared = 0;
-    for (std::size_t frame = 1; frame <= static_cast<std::size_t>(frames) && frame < run.frames.size() && frame < replayed.size(); ++frame) {
+    for (std::size_t frame = 1; frame <= static_cast<std::size_t>(frames) && frame < run.frames.size() && frame < replayed.size();
+         ++frame) {
         ++compared;
         same += run.frames[frame].bytes == replayed[frame] ? 1 : 0;
     }
     std::printf("\nThe game (%s) in an 80x25 pseudo-terminal, TERM=xterm-256color, LC_ALL=C.UTF-8:\n"
-                "%d frames, the figures of frames %d to %d\n", PADDLE_PROGRAM, frames, settlingFrames + 1, frames);
+                "%d frames, the figures of frames %d to %d\n",
+                PADDLE_PROGRAM, frames, settlingFrames + 1, frames);
     std::printf("  introduction box complete      %.2f ms after the start\n", run.introMs);
     std::printf("  bytes per frame                median %.0f, mean %.2f, max %.0f\n", Median(figures.bytes), Mean(figures.bytes),
                 Maximum(figures.bytes));
     std::printf("  write() calls per frame        median %.0f, max %.0f\n", Median(figures.writes), Maximum(figures.writes));
     std::printf("  CPU time per frame             median %.1f us, max %.1f us (the whole loop: keys polled, drawn, "
-                "shown, slept)\n", Median(figures.cpuUs), Maximum(figures.cpuUs));
+                "shown, slept)\n",
+                Median(figures.cpuUs), Maximum(figures.cpuUs));
     std::printf("  frame period                   median %.3f ms, p95 %.3f ms, max %.3f ms\n", Median(figures.periodsMs),
                 Percentile(figures.periodsMs, 0.95), Maximum(figures.periodsMs));
     std::printf("  CPU time, whole run            %.1f ms\n", run.cpuMs);
@@ -173,7 +180,8 @@ void ReportRun(const CTerminalRun& run, const CRunFigures& figures, const std::v
         requests += run.frames[static_cast<std::size_t>(frame)].requests;
     const double requestBytes = static_cast<double>(requests * static_cast<int>(positionRequest.size()));
     std::printf("  cursor position requests       %d in those frames, %.2f bytes a frame besides the above "
-                "(the terminal answering at once)\n", requests, requestBytes / (frames - settlingFrames));
+                "(the terminal answering at once)\n",
+                requests, requestBytes / (frames - settlingFrames));
     std::printf("  Esc alone to the game's end    median %.1f ms, %.1f to %.1f ms (%zu presses at random moments of the frame)\n",
                 Median(escLatencies), Minimum(escLatencies), Maximum(escLatencies), escLatencies.size());
 }
@@ -181,7 +189,8 @@ void ReportRun(const CTerminalRun& run, const CRunFigures& figures, const std::v
 void ReportEncodings(const std::vector<CEncoding>& encodings)
 {
     std::printf("\nThe same console calls replayed in this process on a pseudo-terminal, per frame "
-                "(CPU: median of %d runs):\n", replayRuns);
+                "(CPU: median of %d runs):\n",
+                replayRuns);
     std::printf("  %-24s %7s %6s %5s %8s %5s %8s   %s\n", "", "bytes", "mean", "max", "write()", "max", "CPU us",
                 "against the literal port: bytes, write(), CPU");
     const CEncoding& literal = encodings.back();
@@ -225,7 +234,10 @@ std::vector<long long> FrameBytes(const std::vector<CConsoleFrame>& recording, c
     return bytes;
 }
 
-const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
+const char* Verdict(bool met)
+{
+    return met ? "met" : "MISSED";
+}
 
 // The targets, met or missed; true where the goals for bytes and write() calls, which the
 // game's console shows the same on every machine, are met.
@@ -247,7 +259,8 @@ bool ReportTargets(const CTerminalRun& run, const CRunFigures& figures, const CE
                     Verdict(Median(game.cpuUs) < Median(ncurses->cpuUs)), Median(game.cpuUs), Median(ncurses->cpuUs));
     else
         std::printf("  CPU per frame below ncurses                  not measured: built without ncurses\n");
-    std::printf("  frame period median within 0.3 ms of 50 ms   %s (%.3f ms)\n", Verdict(std::abs(period - frameMs) <= 0.3), period);
+    std::printf("  frame period median within 0.3 ms of 50 ms   %s (%.3f ms)\n", Verdict(std::abs(period - frameMs) <= 0.3),
+                period);
     std::printf("  introduction box within 5 ms of the start    %s (%.2f ms)\n\n", Verdict(run.introMs <= 5), run.introMs);
     return writesMet && medianMet && meanMet;
 }

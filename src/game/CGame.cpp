@@ -5,11 +5,11 @@
 namespace {
 
 // Text attributes: foreground in the low four bits, background in the high four.
-constexpr unsigned char eraseAttr = 0x00;    // black on black
-constexpr unsigned char wallAttr = 0x01;     // blue on black
-constexpr unsigned char normalAttr = 0x0F;   // bright white on black
-constexpr unsigned char fieldAttr = 0x1F;    // bright white on blue
-constexpr unsigned char alertAttr = 0x4F;    // bright white on red
+constexpr unsigned char eraseAttr = 0x00;   // black on black
+constexpr unsigned char wallAttr = 0x01;    // blue on black
+constexpr unsigned char normalAttr = 0x0F;  // bright white on black
+constexpr unsigned char fieldAttr = 0x1F;   // bright white on blue
+constexpr unsigned char alertAttr = 0x4F;   // bright white on red
 
 // Key codes acted on; the arrows and F1 give theirs as the second code of a pair.
 constexpr int tabKey = 9;
@@ -177,6 +177,7 @@ void CGame::PrintField(int x, int y, unsigned char attr, const char* format, Val
     SetColor(normalAttr);
 }
 
+// clang-format off
 void CGame::ShowIntro()
 {
     ShowMessageBox("Player vs. Computer", {
@@ -209,6 +210,7 @@ void CGame::ShowMissed()
         {18, 14, ""},
     });
 }
+// clang-format on
 
 // Every box: the red fill, the frame and title, the text lines, a wait for one key that becomes
 // the last key and is not acted on, then its area (and the rows and columns beyond it down to

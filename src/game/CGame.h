@@ -37,13 +37,13 @@ private:
     int ballDX = 0;
     int ballDY = 0;
     int padX = 0;
-    int padY = 0;       // the pad covers rows padY to padY + 3
-    int hitTop = 0;     // the rows on which the player's pad returns the ball
+    int padY = 0;    // the pad covers rows padY to padY + 3
+    int hitTop = 0;  // the rows on which the player's pad returns the ball
     int hitBottom = 0;
     int cpuPadX = 0;
     int cpuPadY = 0;
-    int lastKey = 0;    // the last key code read, by Input or by a message box
-    int cheat = 0;      // +1: the cheat mode moves the player's pad; -1: off
+    int lastKey = 0;  // the last key code read, by Input or by a message box
+    int cheat = 0;    // +1: the cheat mode moves the player's pad; -1: off
     int playerScore = 0;
     int computerScore = 0;
 };

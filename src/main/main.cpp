@@ -6,17 +6,16 @@
 
 namespace {
 
-constexpr char usage[] =
-    "Usage: paddle [-h | --help | -V | --version]\n"
-    "A ball-and-paddle game for the text console, you against the computer.\n"
-    "\n"
-    "Keys:\n"
-    "  Up, Down (or H, P)  move your pad three rows\n"
-    "  Tab                 switch the cheat mode on and off\n"
-    "  F1 (or ;)           show the help box\n"
-    "  Esc                 end the game\n"
-    "\n"
-    "More in its manual page: man paddle\n";
+constexpr char usage[] = "Usage: paddle [-h | --help | -V | --version]\n"
+                         "A ball-and-paddle game for the text console, you against the computer.\n"
+                         "\n"
+                         "Keys:\n"
+                         "  Up, Down (or H, P)  move your pad three rows\n"
+                         "  Tab                 switch the cheat mode on and off\n"
+                         "  F1 (or ;)           show the help box\n"
+                         "  Esc                 end the game\n"
+                         "\n"
+                         "More in its manual page: man paddle\n";
 
 // The arguments answered without playing, each in a short and a long form, with what goes to
 // standard output.

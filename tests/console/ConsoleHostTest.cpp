@@ -97,7 +97,7 @@ TEST_F(ConsoleHostTest, SignalKeysThatArriveAsCodesRaiseTheirSignalsDuringPlayOn
     EXPECT_EQ(waitingAfter, 0);
     EXPECT_EQ(inWait, 3) << "inside a wait Ctrl+C is a key";
     EXPECT_EQ(terminal.Events(), (std::vector<std::string>{"signal key 3", "signal key 3", "signal key 26", "signal key 28",
-                                                            "signal keys off", "write", "signal keys on", "write"}));
+                                                           "signal keys off", "write", "signal keys on", "write"}));
 }
 
 TEST_F(ConsoleHostTest, KbhitNeverWaitsAndReportsASecondCode)

@@ -41,7 +41,8 @@ protected:
 
 CPoints Sorted(CPoints points)
 {
-    std::sort(points.begin(), points.end(), [](auto a, auto b) { return std::pair(a.second, a.first) < std::pair(b.second, b.first); });
+    std::sort(points.begin(), points.end(),
+              [](auto a, auto b) { return std::pair(a.second, a.first) < std::pair(b.second, b.first); });
     return points;
 }
 

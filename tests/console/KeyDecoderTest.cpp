@@ -260,12 +260,11 @@ struct CTerminfoKey {
 };
 
 const CTerminfoKey terminfoKeys[] = {
-    {"kcuu1", {224, 72}, true},  {"kcud1", {224, 80}, true},  {"kf1", {0, 59}, true},
-    {"kcub1", {224, 75}, true},  {"kcuf1", {224, 77}, true},  {"kUP", {224, 72}, false},
-    {"kDN", {224, 80}, false},   {"kUP5", {224, 141}, false}, {"kDN5", {224, 145}, false},
-    {"kUP3", {0, 152}, false},   {"kDN3", {0, 160}, false},   {"kf2", {0, 60}, false},
-    {"kf5", {0, 63}, false},     {"khome", {224, 71}, false}, {"kend", {224, 79}, false},
-    {"kpp", {224, 73}, false},   {"knp", {224, 81}, false},   {"kdch1", {224, 83}, false},
+    {"kcuu1", {224, 72}, true},  {"kcud1", {224, 80}, true},  {"kf1", {0, 59}, true},     {"kcub1", {224, 75}, true},
+    {"kcuf1", {224, 77}, true},  {"kUP", {224, 72}, false},   {"kDN", {224, 80}, false},  {"kUP5", {224, 141}, false},
+    {"kDN5", {224, 145}, false}, {"kUP3", {0, 152}, false},   {"kDN3", {0, 160}, false},  {"kf2", {0, 60}, false},
+    {"kf5", {0, 63}, false},     {"khome", {224, 71}, false}, {"kend", {224, 79}, false}, {"kpp", {224, 73}, false},
+    {"knp", {224, 81}, false},   {"kdch1", {224, 83}, false},
 };
 
 const char* const terminals[] = {"xterm", "xterm-256color", "screen", "tmux-256color", "linux", "rxvt-unicode", "vt220"};
@@ -305,7 +304,8 @@ TEST(KeyDecoderTest, SurvivesRandomBytes)
         bool timedOut = false;
         const int length = static_cast<int>(random() % 64);
         for (int i = 0; i < length; ++i) {
-            const auto byte = static_cast<unsigned char>(random() % 4 == 0 ? random() % 256 : alphabet[random() % alphabet.size()]);
+            const auto byte =
+                static_cast<unsigned char>(random() % 4 == 0 ? random() % 256 : alphabet[random() % alphabet.size()]);
             now += static_cast<long long>(random() % 30);
             const bool due = decoder.Deadline().has_value() && now >= *decoder.Deadline();
             decoder.Expire(now, keys);

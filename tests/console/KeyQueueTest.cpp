@@ -140,13 +140,14 @@ std::vector<CArrival> Taps(const std::vector<std::string>& keys, long long from,
 struct CPattern {
     const char* name;
     std::vector<CArrival> arrivals;
-    CCodes codes;             // what the game reads, in order; empty: whole keys, not checked further
-    long long settleMs;       // the last code is read at most this long after the last key arrived
-    int lastCode = -1;        // the code read last, where it matters
+    CCodes codes;                // what the game reads, in order; empty: whole keys, not checked further
+    long long settleMs;          // the last code is read at most this long after the last key arrived
+    int lastCode = -1;           // the code read last, where it matters
     long long longestGapMs = 0;  // while the keys arrive, the pad moves at least this often
-    bool boxFirst = false;    // a box waits for a key before the first frame
+    bool boxFirst = false;       // a box waits for a key before the first frame
 };
 
+// clang-format off
 const std::vector<CPattern> patterns = {
     {"HeldDownAt25Hz", Held(downBytes, 101, 40, 2101), {}, 150, 80, 150},
     {"HeldDownAt30Hz", Held(downBytes, 117, 33, 2117), {}, 150, 80, 150},
@@ -170,6 +171,7 @@ const std::vector<CPattern> patterns = {
     {"HeldSpaceClosesABoxOnce", Held(" ", 100, 33, 1100), {}, 150, 32, 0, true},
     {"HeldDownClosesABoxThenMovesThePad", Held(downBytes, 100, 40, 1100), {}, 150, 80, 150, true},
 };
+// clang-format on
 
 // Frames as the game plays them: at most one code read without waiting, then a sleep; a box
 // first, where the pattern has one, waits for its key.
@@ -231,5 +233,4 @@ TEST_P(KeyArrivals, AreReadInRealTime)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Patterns, KeyArrivals, ::testing::ValuesIn(patterns),
-                         CaseName<CPattern>);
+INSTANTIATE_TEST_SUITE_P(Patterns, KeyArrivals, ::testing::ValuesIn(patterns), CaseName<CPattern>);

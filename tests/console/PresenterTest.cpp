@@ -1,5 +1,5 @@
-#include "ConsoleChecks.h"
 #include "CVtScreen.h"
+#include "ConsoleChecks.h"
 #include "console/emulated/CPresenter.h"
 
 #include <gtest/gtest.h>
@@ -245,13 +245,13 @@ TEST(PresenterTest, MapsAttributesToAnsiColours)
         presented.Write(attribute % 64, attribute / 64, static_cast<std::uint16_t>(attribute), "x");
     presented.Present();
     presented.ExpectShown("every attribute");
-    EXPECT_EQ(presented.screen.At(1, 0).foreground, 4);   // blue
-    EXPECT_EQ(presented.screen.At(4, 0).foreground, 1);   // red
-    EXPECT_EQ(presented.screen.At(0, 0).foreground, 0);   // black
+    EXPECT_EQ(presented.screen.At(1, 0).foreground, 4);  // blue
+    EXPECT_EQ(presented.screen.At(4, 0).foreground, 1);  // red
+    EXPECT_EQ(presented.screen.At(0, 0).foreground, 0);  // black
     EXPECT_EQ(presented.screen.At(0, 0).background, 0);
-    EXPECT_EQ(presented.screen.At(15, 0).foreground, 15); // bright white
-    EXPECT_EQ(presented.screen.At(16, 0).background, 4);  // blue background
-    EXPECT_EQ(presented.screen.At(0, 2).background, 8);   // attribute 0x80: bright black background
+    EXPECT_EQ(presented.screen.At(15, 0).foreground, 15);  // bright white
+    EXPECT_EQ(presented.screen.At(16, 0).background, 4);   // blue background
+    EXPECT_EQ(presented.screen.At(0, 2).background, 8);    // attribute 0x80: bright black background
 }
 
 TEST(PresenterTest, WithoutUtf8OnlyAsciiIsSent)

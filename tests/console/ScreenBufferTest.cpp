@@ -8,9 +8,15 @@
 namespace {
 
 // The row's glyphs, '.' where nothing was written.
-std::string RowText(const CScreenBuffer& buffer, int y) { return DrawnScreen(buffer, true, U'.').Row(y); }
+std::string RowText(const CScreenBuffer& buffer, int y)
+{
+    return DrawnScreen(buffer, true, U'.').Row(y);
+}
 
-void Write(CScreenBuffer& buffer, const std::string& text) { buffer.Write(text.data(), text.size()); }
+void Write(CScreenBuffer& buffer, const std::string& text)
+{
+    buffer.Write(text.data(), text.size());
+}
 
 }  // namespace
 

@@ -1,8 +1,8 @@
 #include "CVirtualTerminal.h"
 #include "CaseName.h"
 #include "GameRun.h"
-#include "LinkRun.h"
 #include "GameScreen.h"
+#include "LinkRun.h"
 #include "console/emulated/CFramePacer.h"
 
 #include <gtest/gtest.h>
@@ -144,7 +144,8 @@ testing::AssertionResult SameScreen(const CVtScreen& shown, const CVtScreen& exp
         for (int x = 0; x < expected.Columns(); ++x)
             if (!Looks(shown.At(x, y), expected.At(x, y)))
                 return testing::AssertionFailure() << "(" << x << ", " << y << ") differs; over the link:\n"
-                                                   << shown.Picture() << "on a fast terminal:\n" << expected.Picture();
+                                                   << shown.Picture() << "on a fast terminal:\n"
+                                                   << expected.Picture();
     if (shown.CursorX() != expected.CursorX() || shown.CursorY() != expected.CursorY())
         return testing::AssertionFailure() << "the cursor differs";
     return testing::AssertionSuccess();
@@ -182,5 +183,4 @@ TEST_P(SlowLink, KeepsTheScreenCloseBehindTheGame)
     EXPECT_TRUE(SameScreen(run.finalScreen, fast.Screen()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, SlowLink, ::testing::ValuesIn(linkCases),
-                         CaseName<CLinkCase>);
+INSTANTIATE_TEST_SUITE_P(Links, SlowLink, ::testing::ValuesIn(linkCases), CaseName<CLinkCase>);

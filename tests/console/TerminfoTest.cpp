@@ -1,7 +1,7 @@
 // The terminfo lookup that tells terminals that erase cells in the background colour in force
 // (xterm) from those that erase them in their default colours (GNU screen, TERM=screen).
-#include "CScratchDirectory.h"
 #include "console/emulated/tty/Terminfo.h"
+#include "CScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +58,7 @@ TEST(TerminfoTest, ReadsBackgroundEraseFromTheEntry)
     terminfo.Add("t", "t-plain", classicMagic, 38, false);
     terminfo.Add("t", "t-wide", wideNumbersMagic, 38, true);
     terminfo.Add("t", "t-short", classicMagic, 20, true);  // too few booleans to have bce
-    terminfo.Add("74", "t-hex", classicMagic, 38, true);  // filed under the letter's code
+    terminfo.Add("74", "t-hex", classicMagic, 38, true);   // filed under the letter's code
     terminfo.Add("t", "t-junk", 0x1234, 38, true);
     EXPECT_TRUE(TerminalErasesInBackground("t-bce"));
     EXPECT_FALSE(TerminalErasesInBackground("t-plain"));

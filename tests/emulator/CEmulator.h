@@ -36,10 +36,12 @@ public:
                       std::chrono::milliseconds timeout = std::chrono::seconds(10))
     {
         CVtScreen screen(0, 0);
-        PollUntil([&] {
-            screen = Screen();
-            return condition(screen);
-        }, timeout);
+        PollUntil(
+            [&] {
+                screen = Screen();
+                return condition(screen);
+            },
+            timeout);
         return screen;
     }
 };

@@ -17,8 +17,9 @@ constexpr auto startTimeout = std::chrono::seconds(10);
 std::string TmuxKey(const std::string& key)
 {
     static const std::map<std::string, std::string> modifiers{{"shift", "S-"}, {"ctrl", "C-"}, {"alt", "M-"}};
-    static const std::map<std::string, std::string> names{{"space", "Space"}, {"Return", "Enter"}, {"BackSpace", "BSpace"},
-                                                          {"semicolon", "\\;"}, {"Prior", "PPage"}, {"Next", "NPage"}, {"KP_Enter", "KPEnter"}};
+    static const std::map<std::string, std::string> names{{"space", "Space"},     {"Return", "Enter"}, {"BackSpace", "BSpace"},
+                                                          {"semicolon", "\\;"},   {"Prior", "PPage"},  {"Next", "NPage"},
+                                                          {"KP_Enter", "KPEnter"}};
     std::string name = key;
     std::string prefix;
     for (std::size_t plus; (plus = name.find('+')) != std::string::npos; name.erase(0, plus + 1))
@@ -61,13 +62,19 @@ std::string CGnuScreen::CommandLine(const std::vector<std::string>& command) con
 
 std::string CGnuScreen::Control(const std::string& screenCommand) const
 {
-    return RunCommand(std::string("SCREENDIR=") + ShellQuote(run.Directory() + "/sockets") + " screen -S paddle -X " + screenCommand +
-                      " 2>/dev/null");
+    return RunCommand(std::string("SCREENDIR=") + ShellQuote(run.Directory() + "/sockets") + " screen -S paddle -X " +
+                      screenCommand + " 2>/dev/null");
 }
 
-void CGnuScreen::Key(const std::string& key) { tmux.SendKeys({TmuxKey(key)}); }
+void CGnuScreen::Key(const std::string& key)
+{
+    tmux.SendKeys({TmuxKey(key)});
+}
 
-CVtScreen CGnuScreen::Screen() { return tmux.Screen(); }
+CVtScreen CGnuScreen::Screen()
+{
+    return tmux.Screen();
+}
 
 CVtScreen CGnuScreen::Hardcopy()
 {
@@ -77,10 +84,12 @@ CVtScreen CGnuScreen::Hardcopy()
         return CVtScreen(0, 0);
     // screen writes the file in place: read it once its last row is there.
     std::string text;
-    PollUntil([&] {
-        text = run.Read("hardcopy");
-        return std::count(text.begin(), text.end(), '\n') >= 24;
-    }, std::chrono::seconds(5));
+    PollUntil(
+        [&] {
+            text = run.Read("hardcopy");
+            return std::count(text.begin(), text.end(), '\n') >= 24;
+        },
+        std::chrono::seconds(5));
     std::filesystem::remove(file);
     return CVtScreen::FromHardcopy(text, 80, 25);
 }

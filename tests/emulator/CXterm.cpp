@@ -37,7 +37,10 @@ CXterm::CXterm(const std::vector<std::string>& command)
     }
 }
 
-CXterm::~CXterm() { End(); }
+CXterm::~CXterm()
+{
+    End();
+}
 
 void CXterm::End()
 {
@@ -83,15 +86,14 @@ void CXterm::StartTerminal(const std::vector<std::string>& command)
     const std::string& directory = run.Directory();
     // Pause prints the screen with its colours through the printer command, which moves the
     // file into place only once it is complete.
-    std::vector<std::string> arguments{
-        "xterm", "-geometry", "80x25+0+0", "-u8", "-hold", "-fa", "DejaVu Sans Mono", "-fs", "10",
-        "-xrm", "XTerm*VT100.translations: #override \\n<Key>Pause: print(colorAttrs)",
-        "-xrm", "XTerm*printerCommand: cat > " + ShellQuote(directory + "/print.tmp") + " && mv " +
-                    ShellQuote(directory + "/print.tmp") + " " + ShellQuote(directory + "/print.ansi"),
-        "-xrm", "XTerm*printAttributes: 2", "-xrm", "XTerm*printerExtent: true",
-        "-xrm", "XTerm*printerNewLine: true", "-xrm", "XTerm*printerFormFeed: false",
-        // Otherwise bold bright colours print as normal ones.
-        "-xrm", "XTerm*boldColors: false", "-xrm", "XTerm*cursorBlink: false", "-e"};
+    std::vector<std::string> arguments{"xterm", "-geometry", "80x25+0+0", "-u8", "-hold", "-fa", "DejaVu Sans Mono", "-fs", "10",
+                                       "-xrm", "XTerm*VT100.translations: #override \\n<Key>Pause: print(colorAttrs)", "-xrm",
+                                       "XTerm*printerCommand: cat > " + ShellQuote(directory + "/print.tmp") + " && mv " +
+                                           ShellQuote(directory + "/print.tmp") + " " + ShellQuote(directory + "/print.ansi"),
+                                       "-xrm", "XTerm*printAttributes: 2", "-xrm", "XTerm*printerExtent: true", "-xrm",
+                                       "XTerm*printerNewLine: true", "-xrm", "XTerm*printerFormFeed: false",
+                                       // Otherwise bold bright colours print as normal ones.
+                                       "-xrm", "XTerm*boldColors: false", "-xrm", "XTerm*cursorBlink: false", "-e"};
     arguments.insert(arguments.end(), command.begin(), command.end());
     // -u8 alone leaves UTF-8 off when the locale is not a UTF-8 one.
     CChildProcess::COptions options;
@@ -99,11 +101,13 @@ void CXterm::StartTerminal(const std::vector<std::string>& command)
     options.directory = directory;
     terminal = CChildProcess::WithLog(arguments, directory + "/xterm.log", options);
     const std::string search = "search --onlyvisible --pid " + std::to_string(terminal->Pid()) + " --class xterm";
-    PollUntil([&] {
-        window = Xdotool(search);
-        window = window.substr(0, window.find('\n'));
-        return !window.empty() || terminal->Wait(std::chrono::milliseconds(0)).has_value();
-    }, startTimeout);
+    PollUntil(
+        [&] {
+            window = Xdotool(search);
+            window = window.substr(0, window.find('\n'));
+            return !window.empty() || terminal->Wait(std::chrono::milliseconds(0)).has_value();
+        },
+        startTimeout);
     if (window.empty())
         terminal.reset();
 }
@@ -113,7 +117,10 @@ std::string CXterm::Xdotool(const std::string& arguments) const
     return RunCommand("DISPLAY=" + display + " xdotool " + arguments + " 2>/dev/null");
 }
 
-void CXterm::Key(const std::string& key) { Xdotool("key " + ShellQuote(key)); }
+void CXterm::Key(const std::string& key)
+{
+    Xdotool("key " + ShellQuote(key));
+}
 
 CVtScreen CXterm::Screen()
 {

@@ -17,7 +17,10 @@
 
 namespace {
 
-bool CheatShows(const CStatus& status, const std::string& text) { return status.cheat.compare(0, text.size(), text) == 0; }
+bool CheatShows(const CStatus& status, const std::string& text)
+{
+    return status.cheat.compare(0, text.size(), text) == 0;
+}
 
 struct CTerminalKind {
     std::string name;
@@ -106,7 +109,10 @@ INSTANTIATE_TEST_SUITE_P(Emulators, EmulatorTest, testing::ValuesIn(terminalKind
 // A key, the bytes each kind of emulator sends for it (in the order of `terminalKinds`), and
 // the codes the game reads from them.
 using CKeyBytes = std::array<const char*, 4>;
-constexpr CKeyBytes Everywhere(const char* bytes) { return {bytes, bytes, bytes, bytes}; }
+constexpr CKeyBytes Everywhere(const char* bytes)
+{
+    return {bytes, bytes, bytes, bytes};
+}
 
 struct CKeyCase {
     const char* key;
@@ -172,7 +178,10 @@ CProbed ReadProbe(const std::string& log, std::size_t from)
     return probed;
 }
 
-std::size_t LineCount(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+std::size_t LineCount(const std::string& text)
+{
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 }  // namespace
 
@@ -309,7 +318,8 @@ testing::AssertionResult SameText(const CVtScreen& hardcopy, const CVtScreen& sh
         for (int x = 0; x < shown.Columns(); ++x)
             if (hardcopy.At(x, y).character != (shown.At(x, y).character & 0xFF))
                 return testing::AssertionFailure() << "(" << x << ", " << y << ") differs\nthe hardcopy:\n"
-                                                   << hardcopy.Picture() << "the screen:\n" << shown.Picture();
+                                                   << hardcopy.Picture() << "the screen:\n"
+                                                   << shown.Picture();
     return testing::AssertionSuccess();
 }
 

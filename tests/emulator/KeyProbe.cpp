@@ -2,8 +2,8 @@
 // both what the terminal sent and the codes the game would read, so that a test can type real
 // keys into a real terminal and see each step. Usage: paddle_key_probe LOG
 #include "console/emulated/CConsoleHost.h"
-#include "console/emulated/tty/CTtyTerminal.h"
 #include "console/emulated/ConsoleApi.h"
+#include "console/emulated/tty/CTtyTerminal.h"
 
 #include <cstdio>
 

@@ -72,10 +72,7 @@ private:
 class CRun {
 public:
     CRun(int columns, int rows, int bufferColumns, int bufferRows, bool unicode)
-        : buffer(bufferColumns, bufferRows),
-          presenter(unicode, columns, rows),
-          terminal(columns, rows, U'.'),
-          utf8(unicode)
+        : buffer(bufferColumns, bufferRows), presenter(unicode, columns, rows), terminal(columns, rows, U'.'), utf8(unicode)
     {
         terminal.Feed(gameModes);
     }

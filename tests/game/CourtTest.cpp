@@ -17,7 +17,10 @@ struct CSegment {
     int background;
 };
 
-std::string Spaces(int count) { return std::string(static_cast<std::size_t>(count), ' '); }
+std::string Spaces(int count)
+{
+    return std::string(static_cast<std::size_t>(count), ' ');
+}
 
 // The whole row, segment after segment from column 0 to the last.
 void ExpectRow(const CVtScreen& screen, int y, const std::vector<CSegment>& segments)
@@ -39,17 +42,13 @@ const std::vector<CSegment> topWall = {
 
 // Rows 22 and 23 before any status field is written.
 const std::vector<CSegment> statusRow22BeforeFrames = {
-    {0, Spaces(6), ansi::black, ansi::black},
-    {6, Solid(56), ansi::blue, ansi::black},
-    {62, "<F1> Help", ansi::brightWhite, ansi::blue},
-    {71, Solid(4), ansi::blue, ansi::black},
+    {0, Spaces(6), ansi::black, ansi::black},         {6, Solid(56), ansi::blue, ansi::black},
+    {62, "<F1> Help", ansi::brightWhite, ansi::blue}, {71, Solid(4), ansi::blue, ansi::black},
     {75, Spaces(5), ansi::black, ansi::black},
 };
 const std::vector<CSegment> statusRow23BeforeFrames = {
-    {0, Spaces(6), ansi::black, ansi::black},
-    {6, Solid(56), ansi::blue, ansi::black},
-    {62, "cheat on  ", ansi::brightWhite, ansi::red},
-    {72, Solid(3), ansi::blue, ansi::black},
+    {0, Spaces(6), ansi::black, ansi::black},         {6, Solid(56), ansi::blue, ansi::black},
+    {62, "cheat on  ", ansi::brightWhite, ansi::red}, {72, Solid(3), ansi::blue, ansi::black},
     {75, Spaces(5), ansi::black, ansi::black},
 };
 
@@ -71,28 +70,30 @@ TEST(CourtTest, DrawnOnceThenAFrameEvery50Ms)
 
     const CVtScreen& second = ShownIn(terminal, 2);
     ExpectRow(second, 0, topWall);
-    ExpectRow(second, 22, {
-        {0, Spaces(6), ansi::black, ansi::black},
-        {6, Solid(1), ansi::blue, ansi::black},
-        {7, "ball  X=16,Y=6 ", ansi::brightWhite, ansi::blue},
-        {22, Solid(10), ansi::blue, ansi::black},
-        {32, "Your Score:       0 ", ansi::brightWhite, ansi::blue},
-        {52, Solid(10), ansi::blue, ansi::black},
-        {62, "<F1> Help", ansi::brightWhite, ansi::blue},
-        {71, Solid(4), ansi::blue, ansi::black},
-        {75, Spaces(5), ansi::black, ansi::black},
-    });
-    ExpectRow(second, 23, {
-        {0, Spaces(6), ansi::black, ansi::black},
-        {6, Solid(1), ansi::blue, ansi::black},
-        {7, "pad   X=5,Y=6 ", ansi::brightWhite, ansi::blue},
-        {21, Solid(11), ansi::blue, ansi::black},
-        {32, "Computers Score:  0 ", ansi::brightWhite, ansi::red},
-        {52, Solid(10), ansi::blue, ansi::black},
-        {62, "cheat on  ", ansi::brightWhite, ansi::red},
-        {72, Solid(3), ansi::blue, ansi::black},
-        {75, Spaces(5), ansi::black, ansi::black},
-    });
+    ExpectRow(second, 22,
+              {
+                  {0, Spaces(6), ansi::black, ansi::black},
+                  {6, Solid(1), ansi::blue, ansi::black},
+                  {7, "ball  X=16,Y=6 ", ansi::brightWhite, ansi::blue},
+                  {22, Solid(10), ansi::blue, ansi::black},
+                  {32, "Your Score:       0 ", ansi::brightWhite, ansi::blue},
+                  {52, Solid(10), ansi::blue, ansi::black},
+                  {62, "<F1> Help", ansi::brightWhite, ansi::blue},
+                  {71, Solid(4), ansi::blue, ansi::black},
+                  {75, Spaces(5), ansi::black, ansi::black},
+              });
+    ExpectRow(second, 23,
+              {
+                  {0, Spaces(6), ansi::black, ansi::black},
+                  {6, Solid(1), ansi::blue, ansi::black},
+                  {7, "pad   X=5,Y=6 ", ansi::brightWhite, ansi::blue},
+                  {21, Solid(11), ansi::blue, ansi::black},
+                  {32, "Computers Score:  0 ", ansi::brightWhite, ansi::red},
+                  {52, Solid(10), ansi::blue, ansi::black},
+                  {62, "cheat on  ", ansi::brightWhite, ansi::red},
+                  {72, Solid(3), ansi::blue, ansi::black},
+                  {75, Spaces(5), ansi::black, ansi::black},
+              });
     ExpectDrawn(second, 17, 7, 7, 12);
 
     // The end: the last frame's status fields stay, the ball and the pads are erased.

@@ -27,7 +27,10 @@
 
 namespace {
 
-constexpr long long F(int frame) { return FrameStart(frame); }
+constexpr long long F(int frame)
+{
+    return FrameStart(frame);
+}
 
 const std::string esc = "\x1b";
 const std::string up = "\x1b[A";
@@ -57,10 +60,10 @@ struct CFrameState {
 struct CScenario {
     const char* name;
     std::vector<CKeyAt> keys;
-    long long inputEndsAt = -1;  // -1: there is input to the end
-    bool endsByEsc = true;       // false: the game runs until the script stops it
-    int frames = 0;              // frames run to the end, or until the script stops the game
-    long long lastSleepAt = 0;   // when the last of them began its sleep
+    long long inputEndsAt = -1;      // -1: there is input to the end
+    bool endsByEsc = true;           // false: the game runs until the script stops it
+    int frames = 0;                  // frames run to the end, or until the script stops the game
+    long long lastSleepAt = 0;       // when the last of them began its sleep
     std::vector<long long> waitsAt;  // when each box shown on the terminal began to wait
     std::vector<CFrameState> states;
 };
@@ -105,6 +108,7 @@ TEST_P(GameTest, PlaysFrameByFrame)
 
 // Columns of the states: frame, ball x and y, the player's and the computer's pad rows, the
 // player's and the computer's scores, and the cheat field where it is checked.
+// clang-format off
 const CScenario scenarios[] = {
     {.name = "CheatModeOnAndNoKeys",
      .keys = {{0, " "}, {F(136), esc}},
@@ -504,6 +508,7 @@ const CScenario scenarios[] = {
          {135, 73, 17, 9, 17, 0, 20},
      }},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, GameTest, testing::ValuesIn(scenarios), CaseName<CScenario>);
 

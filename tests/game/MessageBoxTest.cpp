@@ -15,7 +15,7 @@ namespace {
 struct CBoxCase {
     const char* name;
     std::vector<CKeyAt> keys;
-    std::size_t wait;       // which of the game's waits for a key is this box's
+    std::size_t wait;  // which of the game's waits for a key is this box's
     const CBox* box;
     int frameAfter;         // the first frame to reach its sleep after the box closed
     bool overPriorContent;  // drawn before anything else: the rest is as the terminal was
@@ -79,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(Boxes, MessageBoxTest, testing::ValuesIn(boxes), CaseNa
 TEST(MessageBoxKeysTest, CtrlCClosesABoxWithTheSignalKeysOff)
 {
     CVirtualTerminal terminal;
-    EXPECT_TRUE(PlayChecked(terminal, {{5, "\x03"}, {FrameStart(2) + 5, ";"}, {FrameStart(2) + 10, "\x03"}, {FrameStart(3) + 10, "\x1b"}}));
+    EXPECT_TRUE(PlayChecked(terminal,
+                            {{5, "\x03"}, {FrameStart(2) + 5, ";"}, {FrameStart(2) + 10, "\x03"}, {FrameStart(3) + 10, "\x1b"}}));
 
     EXPECT_EQ(terminal.SignalKeysWhileWaiting(), (std::vector<bool>{false, false}));
     ASSERT_EQ(terminal.KeyWaits().size(), 2u);

@@ -100,8 +100,7 @@ void CPtyProcess::ReadOutput()
 // As a terminal does, once it has shown everything before the request.
 void CPtyProcess::AnswerPositionRequests(std::size_t from) const
 {
-    for (std::size_t at = output.find(positionRequest, from); at != std::string::npos;
-         at = output.find(positionRequest, at + 1))
+    for (std::size_t at = output.find(positionRequest, from); at != std::string::npos; at = output.find(positionRequest, at + 1))
         Type("\x1b[1;1R");
 }
 
@@ -163,10 +162,12 @@ std::optional<int> CPtyProcess::Wait(std::chrono::milliseconds timeout)
     if (!status)
         return status;
     // What the program wrote last is read before its end is reported.
-    PollUntil([this] {
-        const std::lock_guard<std::mutex> held(lock);
-        return drained || !reading || master < 0;
-    }, std::chrono::seconds(2));
+    PollUntil(
+        [this] {
+            const std::lock_guard<std::mutex> held(lock);
+            return drained || !reading || master < 0;
+        },
+        std::chrono::seconds(2));
     return status;
 }
 

@@ -14,7 +14,10 @@ std::vector<std::string> CRecordedRun::Wrapped(const std::vector<std::string>& c
     return wrapped;
 }
 
-bool CRecordedRun::Started() const { return std::filesystem::exists(Directory() + "/pid"); }
+bool CRecordedRun::Started() const
+{
+    return std::filesystem::exists(Directory() + "/pid");
+}
 
 std::optional<int> CRecordedRun::ExitStatus(std::chrono::milliseconds timeout) const
 {

@@ -12,8 +12,8 @@ CTmux::CTmux(const std::string& command, int columns, int rows)
     static std::atomic<int> count{0};
     name = "paddle-test-" + std::to_string(getpid()) + "-" + std::to_string(count++);
     // tmux waits half a second after a lone Esc unless told otherwise; the game decides itself.
-    Tmux("-f /dev/null new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " " +
-         ShellQuote(command) + " \\; set -s escape-time 0 \\; set -g remain-on-exit on");
+    Tmux("-f /dev/null new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " " + ShellQuote(command) +
+         " \\; set -s escape-time 0 \\; set -g remain-on-exit on");
     socketPath = Query("#{socket_path}");
 }
 
@@ -46,7 +46,10 @@ void CTmux::SendKeysTogether(const std::vector<std::string>& keys)
     Tmux(arguments);
 }
 
-void CTmux::SendHex(const std::string& hex) { Tmux("send-keys -H " + hex); }
+void CTmux::SendHex(const std::string& hex)
+{
+    Tmux("send-keys -H " + hex);
+}
 
 void CTmux::Paste(const std::string& bytes)
 {
@@ -74,7 +77,10 @@ std::string CTmux::Query(const std::string& format)
     return value;
 }
 
-bool CTmux::Running() { return Tmux("display -p '#{pane_dead}'").rfind("0", 0) == 0; }
+bool CTmux::Running()
+{
+    return Tmux("display -p '#{pane_dead}'").rfind("0", 0) == 0;
+}
 
 bool CTmux::WaitFor(const std::function<bool(const CVtScreen&)>& condition, std::chrono::milliseconds timeout)
 {

@@ -21,7 +21,10 @@ void CVirtualLink::Wrote(std::size_t size, long long at)
     writes.push_back({at, -1, written});
 }
 
-void CVirtualLink::Send(std::string_view bytes) { onTheWay.insert(onTheWay.end(), bytes.begin(), bytes.end()); }
+void CVirtualLink::Send(std::string_view bytes)
+{
+    onTheWay.insert(onTheWay.end(), bytes.begin(), bytes.end());
+}
 
 int CVirtualLink::Step(long long at, CVtScreen& screen)
 {

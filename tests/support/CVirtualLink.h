@@ -45,8 +45,8 @@ private:
     std::deque<char> onTheWay;
     std::size_t written = 0;
     std::size_t shown = 0;
-    double allowance = 0;          // bytes the rate allows and that have not gone yet
-    std::size_t shownWrites = 0;   // writes every byte of which is on the screen
+    double allowance = 0;         // bytes the rate allows and that have not gone yet
+    std::size_t shownWrites = 0;  // writes every byte of which is on the screen
     std::vector<CWrite> writes;
-    std::string lastBytes;         // the end of what reached the screen: a request may be split
+    std::string lastBytes;  // the end of what reached the screen: a request may be split
 };

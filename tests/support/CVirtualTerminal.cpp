@@ -12,7 +12,10 @@ void CVirtualTerminal::Type(long long at, std::string bytes)
     input.insert(place, CInput{at, std::move(bytes)});
 }
 
-void CVirtualTerminal::EndInput(long long at) { inputEndsAt = at; }
+void CVirtualTerminal::EndInput(long long at)
+{
+    inputEndsAt = at;
+}
 
 void CVirtualTerminal::SetLink(int bytesPerSecond, std::size_t holds, bool answering,
                                std::function<void(long long, const CVtScreen&)> shown)

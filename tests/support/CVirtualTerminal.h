@@ -25,11 +25,11 @@ public:
     };
 
     struct CFrame {
-        long long at;             // virtual time the sleep started
-        CVtScreen screen;         // what the terminal showed during it
-        std::string bytes;        // written since the previous frame
-        int writes;               // write calls since the previous frame
-        int mismatches;           // cells where the terminal differs from the console's buffer
+        long long at;       // virtual time the sleep started
+        CVtScreen screen;   // what the terminal showed during it
+        std::string bytes;  // written since the previous frame
+        int writes;         // write calls since the previous frame
+        int mismatches;     // cells where the terminal differs from the console's buffer
     };
 
     // The console turns the signal keys off when it starts waiting for a key and then shows its

@@ -41,7 +41,10 @@ std::u32string Utf32(std::string_view utf8)
     return characters;
 }
 
-bool CVtScreen::CCell::Blank() const { return character == U' ' || (character == U'\u2588' && foreground == background); }
+bool CVtScreen::CCell::Blank() const
+{
+    return character == U' ' || (character == U'\u2588' && foreground == background);
+}
 
 bool Looks(const CVtScreen::CCell& shown, const CVtScreen::CCell& drawn)
 {
@@ -100,7 +103,10 @@ const CVtScreen::CCell& CVtScreen::At(int x, int y) const
     return cells[static_cast<std::size_t>(y * columns + x)];
 }
 
-std::string CVtScreen::Row(int y) const { return Text(0, y, columns); }
+std::string CVtScreen::Row(int y) const
+{
+    return Text(0, y, columns);
+}
 
 std::string CVtScreen::Picture() const
 {

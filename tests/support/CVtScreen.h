@@ -114,7 +114,10 @@ CVtScreen::CCell ConsoleCell(unsigned char glyph, std::uint16_t attribute);
 std::string Utf8(char32_t character);
 std::u32string Utf32(std::string_view utf8);
 // Utf8Length tells the length in bytes of a UTF-8 character from its lead byte.
-constexpr std::size_t Utf8Length(unsigned char lead) { return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4; }
+constexpr std::size_t Utf8Length(unsigned char lead)
+{
+    return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+}
 
 // SgrCodes splits an SGR sequence's parameters at ';' or ':'; an empty parameter is 0.
 std::vector<int> SgrCodes(const std::string& params);

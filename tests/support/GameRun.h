@@ -8,4 +8,7 @@ bool PlayGame(CVirtualTerminal& terminal);
 
 // Virtual time at which frame n (from 1) of a game starts, when the introduction box was
 // closed at time 0 and no other box opened.
-constexpr long long FrameStart(int frame) { return 50LL * (frame - 1); }
+constexpr long long FrameStart(int frame)
+{
+    return 50LL * (frame - 1);
+}

@@ -86,7 +86,10 @@ private:
     std::vector<std::string> faults;
 };
 
-bool OnCourt(int x, int y) { return x >= 6 && x <= 74 && (y == 0 || y == 22 || y == 23); }
+bool OnCourt(int x, int y)
+{
+    return x >= 6 && x <= 74 && (y == 0 || y == 22 || y == 23);
+}
 
 void CheckBallAndPadsOnly(const CVtScreen& screen, CFaults& faults)
 {
@@ -231,7 +234,7 @@ testing::AssertionResult ShowsBox(const CVtScreen& screen, const CBox& box)
     std::vector<std::string> inside(boxBottom - boxTop - 1, std::string(boxRight - boxLeft - 1, ' '));
     for (const CBoxLine& line : box.lines)
         inside[static_cast<std::size_t>(line.y - boxTop - 1)].replace(static_cast<std::size_t>(line.x - boxLeft - 1),
-                                                                       line.text.size(), line.text);
+                                                                      line.text.size(), line.text);
     for (int y = boxTop + 1; y < boxBottom; ++y)
         faults.Text(boxLeft + 1, y, inside[static_cast<std::size_t>(y - boxTop - 1)], white, red);
     return faults.Result();

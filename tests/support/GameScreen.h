@@ -73,8 +73,7 @@ testing::AssertionResult ShowsBox(const CVtScreen& screen, const CBox& box);
 
 // ShowsText checks the text from (x, y) on in the colours given; a blank shows only its
 // background.
-testing::AssertionResult ShowsText(const CVtScreen& screen, int x, int y, std::string_view text, int foreground,
-                                   int background);
+testing::AssertionResult ShowsText(const CVtScreen& screen, int x, int y, std::string_view text, int foreground, int background);
 // ShowsBlank checks that every cell of columns left to right and rows top to bottom, both
 // included, is blank on black.
 testing::AssertionResult ShowsBlank(const CVtScreen& screen, int left, int top, int right, int bottom);

@@ -9,7 +9,10 @@
 namespace {
 
 // The introduction box's line that names the key to press.
-bool IntroBoxShown(const CVtScreen& screen) { return screen.Text(15, 13, 29) == "press press space to continue"; }
+bool IntroBoxShown(const CVtScreen& screen)
+{
+    return screen.Text(15, 13, 29) == "press press space to continue";
+}
 
 }  // namespace
 

@@ -13,8 +13,8 @@ inline constexpr long long linkTabTimes[] = {5000, 6000, 15000, 16000, 25000, 26
 inline constexpr long long linkEscAt = 32000;
 
 struct CLinkRun {
-    long long mostBehindMs = 0;  // from 10 s to the end, how long the screen showed a state the game had left
-    double framesPerSecond = 0;  // from 10 s to 30 s, frames whose last byte reached the screen
+    long long mostBehindMs = 0;    // from 10 s to the end, how long the screen showed a state the game had left
+    double framesPerSecond = 0;    // from 10 s to 30 s, frames whose last byte reached the screen
     std::vector<long long> keyMs;  // each Tab to the screen; -1 for one that never reached it
     long long spaceAt = -1;        // when the introduction box was on the screen
     CVtScreen finalScreen{0, 0};   // once the link has brought everything

@@ -69,9 +69,15 @@ bool ProcessEnded(pid_t pid)
     return state == 0 || state == 'Z' || state == 'X';
 }
 
-long long ResidentKib(pid_t pid) { return KeyedNumber(pid, "status", "VmRSS"); }
+long long ResidentKib(pid_t pid)
+{
+    return KeyedNumber(pid, "status", "VmRSS");
+}
 
-long long ProportionalKib(pid_t pid) { return KeyedNumber(pid, "smaps_rollup", "Pss"); }
+long long ProportionalKib(pid_t pid)
+{
+    return KeyedNumber(pid, "smaps_rollup", "Pss");
+}
 
 long long CpuNanoseconds(pid_t pid)
 {
@@ -81,7 +87,10 @@ long long CpuNanoseconds(pid_t pid)
     return nanoseconds;
 }
 
-long long BytesWritten(pid_t pid) { return KeyedNumber(pid, "io", "wchar"); }
+long long BytesWritten(pid_t pid)
+{
+    return KeyedNumber(pid, "io", "wchar");
+}
 
 std::vector<std::string> ProcessArguments(pid_t pid)
 {

@@ -45,6 +45,7 @@ bool RequireTools(const std::vector<std::string>& programs)
 
 bool RequireFiles(const std::vector<std::string>& paths, const std::string& howToMake)
 {
-    const std::string missing = Missing(paths, "not built: ", [](const std::string& path) { return access(path.c_str(), F_OK) == 0; });
+    const std::string missing =
+        Missing(paths, "not built: ", [](const std::string& path) { return access(path.c_str(), F_OK) == 0; });
     return Require(missing.empty() ? missing : missing + " (" + howToMake + ")");
 }

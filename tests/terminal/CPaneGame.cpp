@@ -31,7 +31,10 @@ CPaneGame::CPaneGame(const CPaneOptions& options) : pane(PaneCommand(options, ru
     RunCommand("tmux -L " + pane.Name() + " set-option -g -w scroll-on-clear off");
 }
 
-std::string CPaneGame::CommandLine() const { return ShellCommand(run.Wrapped({PADDLE_BINARY}, CRecordedRun::EEnd::hold)); }
+std::string CPaneGame::CommandLine() const
+{
+    return ShellCommand(run.Wrapped({PADDLE_BINARY}, CRecordedRun::EEnd::hold));
+}
 
 pid_t CPaneGame::Pid()
 {

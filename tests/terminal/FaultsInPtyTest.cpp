@@ -13,18 +13,24 @@
 #include <csignal>
 #include <functional>
 #include <random>
-#include <utility>
 #include <sys/ioctl.h>
+#include <utility>
 
 namespace {
 
 using namespace std::chrono_literals;
 using CClock = std::chrono::steady_clock;
 
-bool IntroBoxShown(const CPtyProcess& game) { return ShownBox(game.Screen()) == &introBox; }
+bool IntroBoxShown(const CPtyProcess& game)
+{
+    return ShownBox(game.Screen()) == &introBox;
+}
 
 // The court's top wall: the game is past the introduction box.
-bool CourtShown(const CPtyProcess& game) { return game.Screen().Text(6, 0, 69) == Solid(69); }
+bool CourtShown(const CPtyProcess& game)
+{
+    return game.Screen().Text(6, 0, 69) == Solid(69);
+}
 
 // The terminal as the game found it: the same modes, auto-wrap back on.
 void ExpectHandedBack(const CPtyProcess& game, const std::string& what)
@@ -83,7 +89,10 @@ void SpinFor(std::chrono::microseconds delay)
     }
 }
 
-bool SignalKeysOn(const CPtyProcess& game) { return (game.Modes().c_lflag & ISIG) != 0; }
+bool SignalKeysOn(const CPtyProcess& game)
+{
+    return (game.Modes().c_lflag & ISIG) != 0;
+}
 
 // A delay spread over [0, most].
 std::chrono::microseconds Spread(std::mt19937& random, std::chrono::microseconds most)
@@ -127,15 +136,15 @@ TEST_P(SignalRaces, AtTheEndNeverLeaveTheTerminalChanged)
         Interrupt(game, GetParam());
         const std::optional<int> status = EndRun(game);
         ASSERT_TRUE(status.has_value()) << "run " << run;
-        EXPECT_TRUE(*status == 0 || *status == 128 + SIGINT || *status == 128 + SIGTERM) << "run " << run << ": status " << *status;
+        EXPECT_TRUE(*status == 0 || *status == 128 + SIGINT || *status == 128 + SIGTERM)
+            << "run " << run << ": status " << *status;
         ExpectHandedBack(game, "run " + std::to_string(run));
         if (HasFailure())
             break;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Pty, SignalRaces,
-                         ::testing::Values(CInterruption{"Sigterm", false}, CInterruption{"CtrlC", true}),
+INSTANTIATE_TEST_SUITE_P(Pty, SignalRaces, ::testing::Values(CInterruption{"Sigterm", false}, CInterruption{"CtrlC", true}),
                          CaseName<CInterruption>);
 
 // ---------------------------------------------------------------------------------------------
@@ -203,7 +212,8 @@ TEST_P(FrozenTerminal, SignalsStillEndTheGameWithinASecond)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pty, FrozenTerminal,
-                         ::testing::Values(CEnding{"Sigterm", [](CPtyProcess& game) { kill(game.Pid(), SIGTERM); }, 128 + SIGTERM},
+                         ::testing::Values(CEnding{"Sigterm", [](CPtyProcess& game) { kill(game.Pid(), SIGTERM); },
+                                                   128 + SIGTERM},
                                            CEnding{"Sighup", [](CPtyProcess& game) { kill(game.Pid(), SIGHUP); }, 128 + SIGHUP},
                                            CEnding{"CtrlC", [](CPtyProcess& game) { game.Type("\x03"); }, 128 + SIGINT}),
                          CaseName<CEnding>);

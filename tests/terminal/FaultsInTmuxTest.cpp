@@ -67,34 +67,33 @@ TEST_P(WaysOut, HandTheTerminalBackAsItWas)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tmux, WaysOut,
-    ::testing::Values(CWayOut{"EscDuringPlay", true, Key("Escape"), 0},
-                      CWayOut{"EscClosingTheIntroBox", false, Key("Escape"), 0},
-                      CWayOut{"CtrlCDuringPlay", true, Key("C-c"), 128 + SIGINT},
-                      CWayOut{"CtrlBackslashDuringPlay", true, Key("C-\\"), 128 + SIGQUIT},
-                      CWayOut{"SigtermDuringPlay", true, Signal(SIGTERM), 128 + SIGTERM},
-                      CWayOut{"SighupDuringPlay", true, Signal(SIGHUP), 128 + SIGHUP},
-                      CWayOut{"SigquitDuringPlay", true, Signal(SIGQUIT), 128 + SIGQUIT},
-                      CWayOut{"SigsegvDuringPlay", true, Signal(SIGSEGV), 128 + SIGSEGV},
-                      CWayOut{"SigabrtDuringPlay", true, Signal(SIGABRT), 128 + SIGABRT},
-                      CWayOut{"SigtermInTheIntroBox", false, Signal(SIGTERM), 128 + SIGTERM},
-                      CWayOut{"SighupInTheIntroBox", false, Signal(SIGHUP), 128 + SIGHUP},
-                      // The signals whose default action ends the process that nobody sends a
-                      // game on purpose: timers, resource limits, user and real-time signals.
-                      CWayOut{"Sigusr1DuringPlay", true, Signal(SIGUSR1), 128 + SIGUSR1},
-                      CWayOut{"Sigusr2DuringPlay", true, Signal(SIGUSR2), 128 + SIGUSR2},
-                      CWayOut{"SigalrmDuringPlay", true, Signal(SIGALRM), 128 + SIGALRM},
-                      CWayOut{"SigvtalrmDuringPlay", true, Signal(SIGVTALRM), 128 + SIGVTALRM},
-                      CWayOut{"SigprofDuringPlay", true, Signal(SIGPROF), 128 + SIGPROF},
-                      CWayOut{"SigxcpuDuringPlay", true, Signal(SIGXCPU), 128 + SIGXCPU},
-                      CWayOut{"SigxfszDuringPlay", true, Signal(SIGXFSZ), 128 + SIGXFSZ},
-                      CWayOut{"SigioDuringPlay", true, Signal(SIGIO), 128 + SIGIO},
-                      CWayOut{"SigpwrDuringPlay", true, Signal(SIGPWR), 128 + SIGPWR},
-                      CWayOut{"SigstkfltDuringPlay", true, Signal(SIGSTKFLT), 128 + SIGSTKFLT},
-                      CWayOut{"SigrtminDuringPlay", true, Signal(SIGRTMIN), 128 + SIGRTMIN},
-                      CWayOut{"SigrtmaxInTheIntroBox", false, Signal(SIGRTMAX), 128 + SIGRTMAX}),
-    CaseName<CWayOut>);
+INSTANTIATE_TEST_SUITE_P(Tmux, WaysOut,
+                         ::testing::Values(CWayOut{"EscDuringPlay", true, Key("Escape"), 0},
+                                           CWayOut{"EscClosingTheIntroBox", false, Key("Escape"), 0},
+                                           CWayOut{"CtrlCDuringPlay", true, Key("C-c"), 128 + SIGINT},
+                                           CWayOut{"CtrlBackslashDuringPlay", true, Key("C-\\"), 128 + SIGQUIT},
+                                           CWayOut{"SigtermDuringPlay", true, Signal(SIGTERM), 128 + SIGTERM},
+                                           CWayOut{"SighupDuringPlay", true, Signal(SIGHUP), 128 + SIGHUP},
+                                           CWayOut{"SigquitDuringPlay", true, Signal(SIGQUIT), 128 + SIGQUIT},
+                                           CWayOut{"SigsegvDuringPlay", true, Signal(SIGSEGV), 128 + SIGSEGV},
+                                           CWayOut{"SigabrtDuringPlay", true, Signal(SIGABRT), 128 + SIGABRT},
+                                           CWayOut{"SigtermInTheIntroBox", false, Signal(SIGTERM), 128 + SIGTERM},
+                                           CWayOut{"SighupInTheIntroBox", false, Signal(SIGHUP), 128 + SIGHUP},
+                                           // The signals whose default action ends the process that nobody sends a
+                                           // game on purpose: timers, resource limits, user and real-time signals.
+                                           CWayOut{"Sigusr1DuringPlay", true, Signal(SIGUSR1), 128 + SIGUSR1},
+                                           CWayOut{"Sigusr2DuringPlay", true, Signal(SIGUSR2), 128 + SIGUSR2},
+                                           CWayOut{"SigalrmDuringPlay", true, Signal(SIGALRM), 128 + SIGALRM},
+                                           CWayOut{"SigvtalrmDuringPlay", true, Signal(SIGVTALRM), 128 + SIGVTALRM},
+                                           CWayOut{"SigprofDuringPlay", true, Signal(SIGPROF), 128 + SIGPROF},
+                                           CWayOut{"SigxcpuDuringPlay", true, Signal(SIGXCPU), 128 + SIGXCPU},
+                                           CWayOut{"SigxfszDuringPlay", true, Signal(SIGXFSZ), 128 + SIGXFSZ},
+                                           CWayOut{"SigioDuringPlay", true, Signal(SIGIO), 128 + SIGIO},
+                                           CWayOut{"SigpwrDuringPlay", true, Signal(SIGPWR), 128 + SIGPWR},
+                                           CWayOut{"SigstkfltDuringPlay", true, Signal(SIGSTKFLT), 128 + SIGSTKFLT},
+                                           CWayOut{"SigrtminDuringPlay", true, Signal(SIGRTMIN), 128 + SIGRTMIN},
+                                           CWayOut{"SigrtmaxInTheIntroBox", false, Signal(SIGRTMAX), 128 + SIGRTMAX}),
+                         CaseName<CWayOut>);
 
 // The terminal closed under the game: tmux goes away with the pane, the game with it.
 TEST_F(FaultsInTmux, ClosingTheTerminalEndsTheGame)
@@ -136,7 +135,8 @@ TEST_F(FaultsInTmux, StartedInTheBackgroundWaitsForTheForeground)
     // The game starts once the shell is back at its prompt, its line editor's modes in place of
     // the cooked ones; the job then records how the game ended and the modes it left.
     pane.SendKeys({"stty -g > cooked; (while [ \"$(stty -g)\" = \"$(cat cooked)\" ]; do sleep 0.01; done; "
-                   "sh -c 'echo $$ > game; exec \"$0\"' " + ShellQuote(PADDLE_BINARY) + "; echo $? > status; stty -g > after) &",
+                   "sh -c 'echo $$ > game; exec \"$0\"' " +
+                       ShellQuote(PADDLE_BINARY) + "; echo $? > status; stty -g > after) &",
                    "Enter"});
     pid_t pid = 0;
     ASSERT_TRUE(PollUntil([&] {
@@ -184,25 +184,31 @@ TEST_P(CtrlCInABox, ClosesItAndTheGameGoesOn)
     game.ExpectTerminalHandedBack();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tmux, CtrlCInABox,
-    ::testing::Values(CBoxCase{"IntroBox", [](CPaneGame& game) { return game.WaitForIntroBox(); }, &introBox},
-                      CBoxCase{"HelpBox",
-                               [](CPaneGame& game) {
-                                   if (!game.StartPlaying())
-                                       return false;
-                                   game.Pane().SendKeys({"F1"});
-                                   return true;
-                               },
-                               &helpBox}),
-    CaseName<CBoxCase>);
+INSTANTIATE_TEST_SUITE_P(Tmux, CtrlCInABox,
+                         ::testing::Values(CBoxCase{"IntroBox", [](CPaneGame& game) { return game.WaitForIntroBox(); },
+                                                    &introBox},
+                                           CBoxCase{"HelpBox",
+                                                    [](CPaneGame& game) {
+                                                        if (!game.StartPlaying())
+                                                            return false;
+                                                        game.Pane().SendKeys({"F1"});
+                                                        return true;
+                                                    },
+                                                    &helpBox}),
+                         CaseName<CBoxCase>);
 
 // ---------------------------------------------------------------------------------------------
 // Ctrl+Z and `fg` from an interactive shell: the terminal is the shell's while the game is
 // stopped, and the game resumes where it was, in raw mode, the screen repainted.
 
-pid_t ParentOf(pid_t pid) { return static_cast<pid_t>(ProcessStatNumber(pid, 4)); }
-pid_t TerminalForeground(pid_t pid) { return static_cast<pid_t>(ProcessStatNumber(pid, 8)); }
+pid_t ParentOf(pid_t pid)
+{
+    return static_cast<pid_t>(ProcessStatNumber(pid, 4));
+}
+pid_t TerminalForeground(pid_t pid)
+{
+    return static_cast<pid_t>(ProcessStatNumber(pid, 8));
+}
 
 struct CStop {
     const char* name;
@@ -260,34 +266,36 @@ TEST_P(StopAndFg, ResumeTheGameWhereItWas)
     game.ExpectTerminalHandedBack();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tmux, StopAndFg,
-    ::testing::Values(CStop{"CtrlZ", [](CPaneGame& game) { game.Pane().SendKeys({"C-z"}); }},
-                      // The shell script that runs the game stops first and the interactive shell
-                      // takes the terminal before the game has handed it back: a race that Ctrl+Z
-                      // can lose, played out in order.
-                      CStop{"ParentStoppedFirst",
-                            [](CPaneGame& game) {
-                                kill(ParentOf(game.Pid()), SIGSTOP);
-                                const pid_t shell = static_cast<pid_t>(std::atoi(game.Pane().Query("#{pane_pid}").c_str()));
-                                PollUntil([&] { return TerminalForeground(game.Pid()) == shell; }, 5s);
-                                kill(game.Pid(), SIGTSTP);
-                            }},
-                      // Stopped with no chance to hand the terminal back: the shell sets its own
-                      // modes, and the game takes its own again when it is continued.
-                      CStop{"Sigstop", [](CPaneGame& game) { kill(-ParentOf(game.Pid()), SIGSTOP); }}),
-    CaseName<CStop>);
+INSTANTIATE_TEST_SUITE_P(Tmux, StopAndFg,
+                         ::testing::Values(CStop{"CtrlZ", [](CPaneGame& game) { game.Pane().SendKeys({"C-z"}); }},
+                                           // The shell script that runs the game stops first and the interactive shell
+                                           // takes the terminal before the game has handed it back: a race that Ctrl+Z
+                                           // can lose, played out in order.
+                                           CStop{"ParentStoppedFirst",
+                                                 [](CPaneGame& game) {
+                                                     kill(ParentOf(game.Pid()), SIGSTOP);
+                                                     const pid_t shell =
+                                                         static_cast<pid_t>(std::atoi(game.Pane().Query("#{pane_pid}").c_str()));
+                                                     PollUntil([&] { return TerminalForeground(game.Pid()) == shell; }, 5s);
+                                                     kill(game.Pid(), SIGTSTP);
+                                                 }},
+                                           // Stopped with no chance to hand the terminal back: the shell sets its own
+                                           // modes, and the game takes its own again when it is continued.
+                                           CStop{"Sigstop", [](CPaneGame& game) { kill(-ParentOf(game.Pid()), SIGSTOP); }}),
+                         CaseName<CStop>);
 
 // ---------------------------------------------------------------------------------------------
 // Resizes: only what fits is drawn, nothing scrolls, and the screen is repainted.
 
-int HistorySize(CTmux& pane) { return std::atoi(pane.Query("#{history_size}").c_str()); }
+int HistorySize(CTmux& pane)
+{
+    return std::atoi(pane.Query("#{history_size}").c_str());
+}
 
 bool PaneSize(CTmux& pane, int columns, int rows)
 {
-    return PollUntil([&] {
-        return pane.Query("#{pane_width}x#{pane_height}") == std::to_string(columns) + "x" + std::to_string(rows);
-    }, 5s);
+    return PollUntil(
+        [&] { return pane.Query("#{pane_width}x#{pane_height}") == std::to_string(columns) + "x" + std::to_string(rows); }, 5s);
 }
 
 // The court as far as it fits: the wall on row 0, the ball alone, nothing drawn outside.
@@ -413,10 +421,12 @@ class RedirectedStdout : public FaultsInTmux, public ::testing::WithParamInterfa
 // Waits until the ball's cell satisfies the condition.
 bool WaitForBall(CPaneGame& game, const std::function<bool(int x, int y)>& condition, std::chrono::milliseconds timeout)
 {
-    return PollUntil([&] {
-        const auto ball = BallCells(game.SettledScreen());
-        return ball.size() == 1 && condition(ball[0].first, ball[0].second);
-    }, timeout);
+    return PollUntil(
+        [&] {
+            const auto ball = BallCells(game.SettledScreen());
+            return ball.size() == 1 && condition(ball[0].first, ball[0].second);
+        },
+        timeout);
 }
 
 TEST_P(RedirectedStdout, TheGamePlaysOnTheTerminalWithItsStatusAndEndsWithZero)
@@ -428,10 +438,14 @@ TEST_P(RedirectedStdout, TheGamePlaysOnTheTerminalWithItsStatusAndEndsWithZero)
     CTmux& pane = game.Pane();
     ASSERT_TRUE(game.WaitForIntroBox());
     pane.SendKeys({"Space"});
-    ASSERT_TRUE(WaitForBall(game, [](int x, int) { return x >= 20; }, 10s)) << "the ball does not move";
+    ASSERT_TRUE(WaitForBall(
+        game, [](int x, int) { return x >= 20; }, 10s))
+        << "the ball does not move";
     if (redirect.playLong) {
-        ASSERT_TRUE(WaitForBall(game, [](int x, int) { return x >= 72; }, 10s));
-        ASSERT_TRUE(WaitForBall(game, [](int x, int) { return x <= 66; }, 10s));
+        ASSERT_TRUE(WaitForBall(
+            game, [](int x, int) { return x >= 72; }, 10s));
+        ASSERT_TRUE(WaitForBall(
+            game, [](int x, int) { return x <= 66; }, 10s));
     }
     const CVtScreen screen = game.SettledScreen();
     EXPECT_TRUE(ShowsFrame(screen)) << "the status text is not on the screen";
@@ -449,8 +463,7 @@ INSTANTIATE_TEST_SUITE_P(Tmux, RedirectedStdout,
                          ::testing::Values(CRedirect{"ToAFile", "out.txt", true},
                                            CRedirect{"ToAPipeWhoseReaderHasGone", "broken-pipe", true},
                                            CRedirect{"ToAPipeNobodyReads", "stalled-pipe", true},
-                                           CRedirect{"ToDevFull", "/dev/full", true},
-                                           CRedirect{"Closed", "closed", true}),
+                                           CRedirect{"ToDevFull", "/dev/full", true}, CRedirect{"Closed", "closed", true}),
                          CaseName<CRedirect>);
 
 // The terminal's input is read as it comes, so that a Ctrl+C typed behind a paste far longer
@@ -494,7 +507,8 @@ class TerminfoEntry : public FaultsInTmux, public ::testing::WithParamInterface<
 TEST_P(TerminfoEntry, ThatIsNoFileIsPassedOver)
 {
     CPaneOptions options;
-    options.prologue = std::string("unset TMUX; export TERMINFO=\"$PWD/terminfo\" TERM=xterm; mkdir -p terminfo/x && ") + GetParam().make;
+    options.prologue =
+        std::string("unset TMUX; export TERMINFO=\"$PWD/terminfo\" TERM=xterm; mkdir -p terminfo/x && ") + GetParam().make;
     CPaneGame game(options);
     ASSERT_TRUE(game.WaitForIntroBox()) << "the game did not start";
     game.Pane().SendKeys({"Space"});

@@ -25,7 +25,10 @@ pid_t ReadPid(const CPaneGame& game, const std::string& file)
 }
 
 // A shell command line that runs the game, writing its process id to the file "game" first.
-std::string GameCommand() { return "sh -c 'echo $$ > game; exec \"$0\"' " + ShellQuote(PADDLE_BINARY); }
+std::string GameCommand()
+{
+    return "sh -c 'echo $$ > game; exec \"$0\"' " + ShellQuote(PADDLE_BINARY);
+}
 
 // Runs `line` in the pane's interactive shell and waits until it is done.
 bool RunInShell(CPaneGame& game, const std::string& line, const std::string& doneFile)
@@ -59,7 +62,7 @@ TEST_F(JobControlInTmux, CtrlZWhereNoShellCanResumeTheGameDoesNothing)
 // what is typed for the shell.
 struct CLostForeground {
     const char* name;
-    std::string command;                       // typed into the shell; the game's pid goes to "game"
+    std::string command;                        // typed into the shell; the game's pid goes to "game"
     std::function<void(CPaneGame&)> endTheJob;  // ends the job the game was started in
 };
 
@@ -92,16 +95,17 @@ TEST_P(LostForeground, EndsTheGameWithoutTouchingTheShellsTerminal)
     EXPECT_EQ(game.Run().Read("after"), game.Run().Read("before")) << "the shell's modes were changed";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tmux, LostForeground,
-    ::testing::Values(
-        // A script's background job ignores Ctrl+C, as the game rightly keeps it; the script
-        // ends and the shell takes the terminal back.
-        CLostForeground{"CtrlCEndsTheScriptThatWaitsForTheGame", "sh -c " + ShellQuote(GameCommand() + " & wait"),
-                        [](CPaneGame& game) { game.Pane().SendKeys({"C-c"}); }},
-        CLostForeground{"TheScriptThatRunsTheGameIsKilled", "sh -c " + ShellQuote("echo $$ > script; " + GameCommand() + "; true"),
-                        [](CPaneGame& game) { kill(ReadPid(game, "script"), SIGKILL); }}),
-    CaseName<CLostForeground>);
+INSTANTIATE_TEST_SUITE_P(Tmux, LostForeground,
+                         ::testing::Values(
+                             // A script's background job ignores Ctrl+C, as the game rightly keeps it; the script
+                             // ends and the shell takes the terminal back.
+                             CLostForeground{"CtrlCEndsTheScriptThatWaitsForTheGame",
+                                             "sh -c " + ShellQuote(GameCommand() + " & wait"),
+                                             [](CPaneGame& game) { game.Pane().SendKeys({"C-c"}); }},
+                             CLostForeground{"TheScriptThatRunsTheGameIsKilled",
+                                             "sh -c " + ShellQuote("echo $$ > script; " + GameCommand() + "; true"),
+                                             [](CPaneGame& game) { kill(ReadPid(game, "script"), SIGKILL); }}),
+                         CaseName<CLostForeground>);
 
 // Under setsid the game has no controlling terminal, but standard input and output are the
 // pane's: it plays there, its keys and Ctrl+C included, and hands the terminal back.
@@ -111,8 +115,7 @@ struct CWithoutControllingTerminal {
     int exitStatus;
 };
 
-class WithoutControllingTerminal : public JobControlInTmux,
-                                   public ::testing::WithParamInterface<CWithoutControllingTerminal> {};
+class WithoutControllingTerminal : public JobControlInTmux, public ::testing::WithParamInterface<CWithoutControllingTerminal> {};
 
 TEST_P(WithoutControllingTerminal, TheGamePlaysOnItsStandardInputAndOutput)
 {
@@ -121,9 +124,9 @@ TEST_P(WithoutControllingTerminal, TheGamePlaysOnItsStandardInputAndOutput)
     CPaneGame game(options);
     CTmux& pane = game.Pane();
     ASSERT_TRUE(game.WaitForShellPrompt()) << "no shell prompt";
-    pane.SendKeys({"stty -g > before; clear; setsid -w sh -c " + ShellQuote(GameCommand() + "; echo $? > status") +
-                       "; stty -g > after",
-                   "Enter"});
+    pane.SendKeys(
+        {"stty -g > before; clear; setsid -w sh -c " + ShellQuote(GameCommand() + "; echo $? > status") + "; stty -g > after",
+         "Enter"});
     ASSERT_TRUE(game.StartPlaying()) << "the game does not play on its standard input and output";
     EXPECT_EQ(ProcessStatNumber(ReadPid(game, "game"), 7), 0) << "the game has a controlling terminal";
     pane.SendKeys({"Tab"});
@@ -148,10 +151,12 @@ TEST_F(JobControlInTmux, AForegroundTakenDuringPlayIsWaitedForStopped)
     CTmux pane("exec env LC_ALL=C.UTF-8 " + ShellCommand({PADDLE_JOB_SHELL, directory.Path(), PADDLE_BINARY}));
     auto record = [&](const std::string& name) {
         std::string text;
-        PollUntil([&] {
-            text = RunCommand("cat " + ShellQuote(directory.Path() + "/" + name) + " 2>/dev/null");
-            return !text.empty();
-        }, 5s);
+        PollUntil(
+            [&] {
+                text = RunCommand("cat " + ShellQuote(directory.Path() + "/" + name) + " 2>/dev/null");
+                return !text.empty();
+            },
+            5s);
         return text;
     };
     ASSERT_TRUE(pane.WaitFor([](const CVtScreen& screen) { return ShownBox(screen) == &introBox; }, 10s));

@@ -21,7 +21,10 @@ namespace {
 
 volatile std::sig_atomic_t lastRequest = 0;
 
-void OnRequest(int signal) { lastRequest = signal; }
+void OnRequest(int signal)
+{
+    lastRequest = signal;
+}
 
 void Record(const std::string& directory, const char* name, const std::string& text)
 {

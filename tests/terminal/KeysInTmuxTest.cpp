@@ -62,8 +62,14 @@ std::future<CClock::time_point> Hold(CTmux& pane, const std::string& key, std::c
     });
 }
 
-std::string CheatField(const CStatus& status) { return status.cheat; }
-std::string PadRow(const CStatus& status) { return std::to_string(status.padY); }
+std::string CheatField(const CStatus& status)
+{
+    return status.cheat;
+}
+std::string PadRow(const CStatus& status)
+{
+    return std::to_string(status.padY);
+}
 
 }  // namespace
 
@@ -167,10 +173,12 @@ TEST_F(KeysInTmux, AFloodNeverHoldsUpTheKeyAfterIt)
         game.Pane().SendKeys({"Escape"});
         const CClock::time_point escAt = CClock::now();
         long long residentMost = residentBefore;
-        PollUntil([&] {
-            residentMost = std::max(residentMost, ResidentKib(pid));
-            return game.Run().Read("status") != "" || ProcessEnded(pid);
-        }, 5s);
+        PollUntil(
+            [&] {
+                residentMost = std::max(residentMost, ResidentKib(pid));
+                return game.Run().Read("status") != "" || ProcessEnded(pid);
+            },
+            5s);
         const std::optional<int> status = game.Run().ExitStatus(5s);
         Report((std::string("Esc after ") + c.name + " to the game's end").c_str(), CClock::now() - escAt);
         EXPECT_LE(CClock::now() - escAt, 3s) << "Esc waited behind the flood";

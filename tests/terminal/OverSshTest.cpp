@@ -160,13 +160,16 @@ TEST_F(OneOverSsh, AStoppedClientsGameGoesQuiet)
     // The game notices within a few frames: its writes stop.
     long long written = BytesWritten(game);
     auto writtenAt = std::chrono::steady_clock::now();
-    EXPECT_TRUE(PollUntil([&] {
-        if (const long long now = BytesWritten(game); now != written) {
-            written = now;
-            writtenAt = std::chrono::steady_clock::now();
-        }
-        return std::chrono::steady_clock::now() - writtenAt > 1s;
-    }, 10s)) << "the game never stopped writing";
+    EXPECT_TRUE(PollUntil(
+        [&] {
+            if (const long long now = BytesWritten(game); now != written) {
+                written = now;
+                writtenAt = std::chrono::steady_clock::now();
+            }
+            return std::chrono::steady_clock::now() - writtenAt > 1s;
+        },
+        10s))
+        << "the game never stopped writing";
     const long long before = BytesWritten(game);
     std::this_thread::sleep_for(5s);  // the quiet spell measured
     const long long during = BytesWritten(game) - before;

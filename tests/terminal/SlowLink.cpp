@@ -20,11 +20,11 @@
 #include <cstring>
 #include <poll.h>
 #include <string>
-#include <vector>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -79,7 +79,7 @@ int main(int argc, char** argv)
         tcsetattr(STDIN_FILENO, TCSANOW, &raw);
     }
 
-    std::string held;  // taken from the program, not yet through the link
+    std::string held;                 // taken from the program, not yet through the link
     std::vector<std::size_t> pieces;  // where each piece taken at once ends in `held`
     double allowance = 0;
     double last = Seconds();
@@ -91,7 +91,10 @@ int main(int argc, char** argv)
         last = now;
         const auto budget = static_cast<std::size_t>(allowance);
         char bytes[4096];
-        const std::size_t want = programDone ? 0 : buffered ? sizeof bytes : budget > held.size() ? std::min(sizeof bytes, budget - held.size()) : 0;
+        const std::size_t want = programDone            ? 0
+                                 : buffered             ? sizeof bytes
+                                 : budget > held.size() ? std::min(sizeof bytes, budget - held.size())
+                                                        : 0;
         pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {master, static_cast<short>(want > 0 ? POLLIN : 0), 0}};
         poll(fds, 2, tickMs);
         if (fds[0].revents & POLLIN) {
@@ -105,8 +108,7 @@ int main(int argc, char** argv)
                 held.append(bytes, static_cast<std::size_t>(count));
                 if (buffered)
                     pieces.push_back(held.size());
-            }
-            else if (count == 0 || (errno != EAGAIN && errno != EINTR))
+            } else if (count == 0 || (errno != EAGAIN && errno != EINTR))
                 programDone = true;  // the program, and all it started, closed the terminal
         }
         const auto through = std::min(held.size(), budget);

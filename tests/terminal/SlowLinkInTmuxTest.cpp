@@ -2,9 +2,9 @@
 // far end): the screen stays close behind the game, keys reach the screen soon, and the game ends
 // with the screen complete and the terminal handed back.
 #include "CPaneGame.h"
-#include "CaseName.h"
 #include "CScratchDirectory.h"
 #include "CVirtualTerminal.h"
+#include "CaseName.h"
 #include "GameRun.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +31,10 @@ constexpr double frameMs = 50.25;
 
 // What the status bar says of the ball and the scores, which tells the frame.
 using CFrameKey = std::tuple<int, int, int, int>;
-CFrameKey KeyOf(const CStatus& status) { return {status.ballX, status.ballY, status.playerScore, status.computerScore}; }
+CFrameKey KeyOf(const CStatus& status)
+{
+    return {status.ballX, status.ballY, status.playerScore, status.computerScore};
+}
 
 // The frame at which each status bar shows, from the same game played on a fast virtual
 // terminal with the same keys: the game goes the same way whatever the link.
@@ -64,7 +67,10 @@ struct CLinkCase {
 
 class SlowLinkInTmux : public CTmuxFixture, public ::testing::WithParamInterface<CLinkCase> {};
 
-long long Ms(CClock::duration duration) { return std::chrono::duration_cast<std::chrono::milliseconds>(duration).count(); }
+long long Ms(CClock::duration duration)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(duration).count();
+}
 
 }  // namespace
 
@@ -75,8 +81,8 @@ TEST_P(SlowLinkInTmux, KeepsTheScreenCloseBehindTheGame)
     const CScratchDirectory directory("link");
     const std::string status = directory.Path() + "/status";
     const std::string log = directory.Path() + "/shown";
-    CTmux pane("exec env LC_ALL=C.UTF-8 " + ShellCommand({PADDLE_SLOW_LINK, std::to_string(link.bytesPerSecond), link.mode,
-                                                          status, log, PADDLE_BINARY}));
+    CTmux pane("exec env LC_ALL=C.UTF-8 " +
+               ShellCommand({PADDLE_SLOW_LINK, std::to_string(link.bytesPerSecond), link.mode, status, log, PADDLE_BINARY}));
     ASSERT_TRUE(pane.WaitFor([](const CVtScreen& screen) { return ShownBox(screen) == &introBox; }, 20s));
     pane.SendKeys({"Space"});
     const CClock::time_point start = CClock::now();
@@ -111,10 +117,13 @@ TEST_P(SlowLinkInTmux, KeepsTheScreenCloseBehindTheGame)
     }
     pane.SendKeys({"Escape"});
     std::string exitStatus;
-    EXPECT_TRUE(PollUntil([&] {
-        exitStatus = RunCommand("cat " + ShellQuote(status) + " 2>/dev/null");
-        return !exitStatus.empty();
-    }, 20s)) << "the game did not end";
+    EXPECT_TRUE(PollUntil(
+        [&] {
+            exitStatus = RunCommand("cat " + ShellQuote(status) + " 2>/dev/null");
+            return !exitStatus.empty();
+        },
+        20s))
+        << "the game did not end";
     EXPECT_EQ(exitStatus, "0");
     const CVtScreen last = pane.Screen();
     EXPECT_TRUE(ShowsFrame(CVtScreen(last, 80, 24))) << "the last screen is not complete\n" << last.Picture();
@@ -141,7 +150,8 @@ TEST_P(SlowLinkInTmux, KeepsTheScreenCloseBehindTheGame)
     std::sort(keys.begin(), keys.end());
     const long long median = (keys[2] + keys[3]) / 2;
     std::printf("[ FIGURE   ] %s: at most %lld ms behind, %.1f frames shown a second (at least %d), Tab to the screen "
-                "in%s ms\n", link.name, mostBehindMs, framesPerSecond, leastFrames, times.c_str());
+                "in%s ms\n",
+                link.name, mostBehindMs, framesPerSecond, leastFrames, times.c_str());
     EXPECT_GE(keys.front(), 0) << "a Tab never reached the screen:" << times;
     EXPECT_LE(median, Ms(link.medianKey)) << times;
     EXPECT_LE(mostBehindMs, Ms(link.mostBehind));

@@ -73,22 +73,40 @@ CBrowserPage::~CBrowserPage()
     node->End(0, endTimeout);
 }
 
-void CBrowserPage::Press(const std::string& key) { Request("press " + key); }
+void CBrowserPage::Press(const std::string& key)
+{
+    Request("press " + key);
+}
 
 void CBrowserPage::Hold(const std::string& key, std::chrono::milliseconds period, std::chrono::milliseconds duration)
 {
     Request("hold " + key + " " + std::to_string(period.count()) + " " + std::to_string(duration.count()));
 }
 
-void CBrowserPage::Paste(int count) { Request("paste " + std::to_string(count)); }
+void CBrowserPage::Paste(int count)
+{
+    Request("paste " + std::to_string(count));
+}
 
-void CBrowserPage::Click(const std::string& id) { Request("click " + id); }
+void CBrowserPage::Click(const std::string& id)
+{
+    Request("click " + id);
+}
 
-void CBrowserPage::Tap(const std::string& selector) { Request("tap " + selector); }
+void CBrowserPage::Tap(const std::string& selector)
+{
+    Request("tap " + selector);
+}
 
-void CBrowserPage::Swipe(int distance) { Request("swipe " + std::to_string(distance)); }
+void CBrowserPage::Swipe(int distance)
+{
+    Request("swipe " + std::to_string(distance));
+}
 
-void CBrowserPage::SetView(const std::string& view) { Request("view " + view); }
+void CBrowserPage::SetView(const std::string& view)
+{
+    Request("view " + view);
+}
 
 std::string CBrowserPage::Cells()
 {
@@ -104,9 +122,15 @@ std::pair<int, int> CBrowserPage::Cursor()
     return {std::stoi(position.at(0)), std::stoi(position.at(1))};
 }
 
-bool CBrowserPage::OffersToPlayAgain() { return Shows("#ended"); }
+bool CBrowserPage::OffersToPlayAgain()
+{
+    return Shows("#ended");
+}
 
-bool CBrowserPage::Shows(const std::string& selector) { return Request("shown " + selector).at(0) == "shown"; }
+bool CBrowserPage::Shows(const std::string& selector)
+{
+    return Request("shown " + selector).at(0) == "shown";
+}
 
 std::vector<CBrowserPage::CBox> CBrowserPage::Boxes(const std::string& selector)
 {
@@ -136,7 +160,10 @@ std::map<std::uint32_t, int> CBrowserPage::Colours(const CBox& box)
     return colours;
 }
 
-std::string CBrowserPage::Text(const std::string& selector) { return Request("text " + selector).at(0); }
+std::string CBrowserPage::Text(const std::string& selector)
+{
+    return Request("text " + selector).at(0);
+}
 
 std::optional<std::string> CBrowserPage::Attribute(const std::string& selector, const std::string& name)
 {
@@ -162,15 +189,22 @@ std::vector<std::string> CBrowserPage::Inputs()
     return inputs;
 }
 
-std::vector<std::string> CBrowserPage::KeysKeptFromTheBrowser() { return Request("kept"); }
+std::vector<std::string> CBrowserPage::KeysKeptFromTheBrowser()
+{
+    return Request("kept");
+}
 
-std::vector<std::string> CBrowserPage::Errors() { return Request("errors"); }
+std::vector<std::string> CBrowserPage::Errors()
+{
+    return Request("errors");
+}
 
 std::vector<std::string> CBrowserPage::Request(const std::string& command, std::chrono::seconds timeout)
 {
     const auto deadline = CLineClient::CClock::now() + timeout;
     std::vector<std::string> lines;
-    for (std::string answer = pageDriver->Request(command, deadline); answer != "ok"; answer = pageDriver->ReadAnswer(command, deadline))
+    for (std::string answer = pageDriver->Request(command, deadline); answer != "ok";
+         answer = pageDriver->ReadAnswer(command, deadline))
         lines.push_back(answer);
     return lines;
 }

@@ -83,10 +83,12 @@ protected:
     // Waits until the screen shows what `condition` looks for; `screen` is the last one read.
     bool WaitFor(const std::function<bool(const CVtScreen&)>& condition, std::chrono::milliseconds timeout = 10s)
     {
-        return PollUntil([&] {
-            screen = Screen();
-            return condition(screen);
-        }, timeout);
+        return PollUntil(
+            [&] {
+                screen = Screen();
+                return condition(screen);
+            },
+            timeout);
     }
     bool WaitForStatus(const std::function<bool(const CStatus&)>& condition, std::chrono::milliseconds timeout = 10s)
     {
@@ -167,11 +169,12 @@ TEST_P(PlayTest, TabSwitchesTheCheatModeAndUpAndDownMoveThePad)
     const struct {
         const char* key;
         int padY;
-    } steps[] = {{"ArrowUp", std::max(top - 3, 0)}, {"ArrowDown", std::max(top - 3, 0) + 3}, {"ArrowDown", std::max(top - 3, 0) + 6}};
+    } steps[] = {
+        {"ArrowUp", std::max(top - 3, 0)}, {"ArrowDown", std::max(top - 3, 0) + 3}, {"ArrowDown", std::max(top - 3, 0) + 6}};
     for (const auto& step : steps) {
         page->Press(step.key);
-        ASSERT_TRUE(WaitForStatus([&](const CStatus& status) { return status.padY == step.padY; }))
-            << step.key << "\n" << screen.Picture();
+        ASSERT_TRUE(WaitForStatus([&](const CStatus& status) { return status.padY == step.padY; })) << step.key << "\n"
+                                                                                                    << screen.Picture();
         EXPECT_EQ(PadTop(screen, 5), step.padY) << step.key << "\n" << screen.Picture();
     }
     // "cheat on  " leaves the eleventh character of "cheat off  ".
@@ -238,14 +241,16 @@ TEST_P(PlayTest, AHeldKeyStopsSoonAfterItIsLetGo)
     const auto letGo = std::chrono::steady_clock::now();
     std::string cheat = ReadStatus(Screen()).cheat;
     auto lastChange = letGo;
-    PollUntil([&] {
-        const std::string now = ReadStatus(Screen()).cheat;
-        if (now != cheat && now.rfind("cheat o", 0) == 0) {
-            cheat = now;
-            lastChange = std::chrono::steady_clock::now();
-        }
-        return std::chrono::steady_clock::now() - letGo > 1500ms;
-    }, 3s);
+    PollUntil(
+        [&] {
+            const std::string now = ReadStatus(Screen()).cheat;
+            if (now != cheat && now.rfind("cheat o", 0) == 0) {
+                cheat = now;
+                lastChange = std::chrono::steady_clock::now();
+            }
+            return std::chrono::steady_clock::now() - letGo > 1500ms;
+        },
+        3s);
     const auto after = std::chrono::duration_cast<std::chrono::milliseconds>(lastChange - letGo);
     std::printf("[ FIGURE   ] %s: the cheat field's last change %lld ms after the held Tab was let go\n", GetParam().name,
                 static_cast<long long>(after.count()));
@@ -325,12 +330,14 @@ TEST_P(PlayTest, IsSentTheBytesThatAPseudoTerminalIsSent)
     const std::string sent = std::accumulate(writes.begin(), writes.end(), std::string());
     // The page's own terminal is in the page, and is never asked where its cursor is.
     std::string shown;
-    ASSERT_TRUE(PollUntil([&] {
-        shown = terminal.Output();
-        for (std::size_t at; (at = shown.find(CPtyProcess::positionRequest)) != std::string::npos;)
-            shown.erase(at, std::string_view(CPtyProcess::positionRequest).size());
-        return shown.size() >= sent.size();
-    }, 20s));
+    ASSERT_TRUE(PollUntil(
+        [&] {
+            shown = terminal.Output();
+            for (std::size_t at; (at = shown.find(CPtyProcess::positionRequest)) != std::string::npos;)
+                shown.erase(at, std::string_view(CPtyProcess::positionRequest).size());
+            return shown.size() >= sent.size();
+        },
+        20s));
     EXPECT_EQ(shown.substr(0, sent.size()), sent);
     terminal.Type("\x1b");
     EXPECT_EQ(terminal.Wait(), 0);
@@ -344,10 +351,10 @@ testing::AssertionResult FitsTheWindow(CBrowserPage& page)
     const CBrowserPage::CBox terminal = page.Boxes("#terminal").at(0);
     const CBrowserPage::CBox cells = page.Boxes(".xterm-screen").at(0);
     const auto where = [&] {
-        return testing::Message() << "window " << window.width << "x" << window.height << ", page " << window.pageWidth
-                                  << "x" << window.pageHeight << ", terminal from (" << terminal.left << ", "
-                                  << terminal.top << ") to (" << terminal.Right() << ", " << terminal.Bottom()
-                                  << "), its cells " << cells.width << "x" << cells.height;
+        return testing::Message() << "window " << window.width << "x" << window.height << ", page " << window.pageWidth << "x"
+                                  << window.pageHeight << ", terminal from (" << terminal.left << ", " << terminal.top << ") to ("
+                                  << terminal.Right() << ", " << terminal.Bottom() << "), its cells " << cells.width << "x"
+                                  << cells.height;
     };
     if (terminal.left < 0 || terminal.top < 0 || terminal.Right() > window.width || terminal.Bottom() > window.height)
         return testing::AssertionFailure() << "the terminal is not all inside the window: " << where();
@@ -375,8 +382,8 @@ testing::AssertionResult FillsTheWindow(CBrowserPage& page)
     const double spareHeight = window.height - margins - (lines.Bottom() - terminal.top);
     if (spareWidth <= 0.1 * (terminal.width + spareWidth) || spareHeight <= 0.1 * (terminal.height + spareHeight))
         return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "the terminal, " << terminal.width << "x" << terminal.height
-                                       << ", leaves the window " << window.width << "x" << window.height << " unused";
+    return testing::AssertionFailure() << "the terminal, " << terminal.width << "x" << terminal.height << ", leaves the window "
+                                       << window.width << "x" << window.height << " unused";
 }
 
 // Solid cells meet without a seam of half-lit pixels between them: the seams seen were 27 levels
@@ -416,8 +423,8 @@ testing::AssertionResult JoinsSolidCells(CBrowserPage& page)
             if (!line.holds(colour)) {
                 char shown[8];
                 std::snprintf(shown, sizeof shown, "%06x", colour);
-                return testing::AssertionFailure() << count << " device pixels of " << line.where << " are #" << shown
-                                                   << " where the blue #0037da is drawn";
+                return testing::AssertionFailure()
+                       << count << " device pixels of " << line.where << " are #" << shown << " where the blue #0037da is drawn";
             }
         }
     }
@@ -490,7 +497,10 @@ const struct {
     const char* keyboard;
 } touchKeys[] = {{"Up", "ArrowUp"}, {"Down", "ArrowDown"}, {"Tab", "Tab"}, {"Space", "Space"}, {"F1", "F1"}, {"Esc", "Escape"}};
 
-std::string TouchKey(const std::string& key) { return "#touch-keys button[data-key=" + key + "]"; }
+std::string TouchKey(const std::string& key)
+{
+    return "#touch-keys button[data-key=" + key + "]";
+}
 
 class TouchTest : public PageTest, public testing::WithParamInterface<CDevice> {
 protected:
@@ -517,8 +527,8 @@ TEST_P(TouchTest, TheTerminalAndTheKeyBarFitTheScreen)
         EXPECT_GE(button.height, 44) << key;
         EXPECT_GE(button.top, terminal.Bottom()) << key << ": the bar is not under the terminal";
         EXPECT_TRUE(button.left >= 0 && button.Right() <= window.width && button.Bottom() <= window.height)
-            << key << " is not all on the screen: from (" << button.left << ", " << button.top << ") to ("
-            << button.Right() << ", " << button.Bottom() << ")";
+            << key << " is not all on the screen: from (" << button.left << ", " << button.top << ") to (" << button.Right()
+            << ", " << button.Bottom() << ")";
     }
     // The soft keyboard stays closed: it has none of the game's keys.
     EXPECT_EQ(page->Attribute(".xterm-helper-textarea", "inputmode"), "none");
@@ -535,7 +545,9 @@ TEST_P(TouchTest, TapsAndSwipesPlayTheGame)
 
     // A swipe sends a key for every three rows the finger travels, the pad's step.
     const double row = page->Boxes(".xterm-screen").at(0).height / 25;
-    const auto swipe = [&](int steps) { return [&, steps] { page->Swipe(static_cast<int>(steps * 3 * row + (steps > 0 ? row : -row))); }; };
+    const auto swipe = [&](int steps) {
+        return [&, steps] { page->Swipe(static_cast<int>(steps * 3 * row + (steps > 0 ? row : -row))); };
+    };
     const struct {
         const char* how;
         std::function<void()> act;
@@ -550,7 +562,8 @@ TEST_P(TouchTest, TapsAndSwipesPlayTheGame)
         const int expected = std::clamp(top + move.rows, 0, 18);
         move.act();
         ASSERT_TRUE(WaitForStatus([&](const CStatus& status) { return status.padY == expected; }))
-            << move.how << " from " << top << "\n" << screen.Picture();
+            << move.how << " from " << top << "\n"
+            << screen.Picture();
         EXPECT_EQ(PadTop(screen, 5), expected) << move.how << "\n" << screen.Picture();
         top = expected;
     }
@@ -627,7 +640,8 @@ TEST_P(FileTest, PlaysOrSaysThePageHasToBeServedAndHow)
         return;
     }
     ASSERT_TRUE(PollUntil([&] { return page->Shows("#served"); })) << "no word of why the page does not play";
-    EXPECT_NE(page->Text("#served").find("python3 -m http.server --bind 127.0.0.1 --directory build-web/web 8000"), std::string::npos)
+    EXPECT_NE(page->Text("#served").find("python3 -m http.server --bind 127.0.0.1 --directory build-web/web 8000"),
+              std::string::npos)
         << page->Text("#served");
     EXPECT_FALSE(page->Shows(".xterm-screen"));
 }

@@ -51,8 +51,8 @@ int Listen(std::uint16_t& port)
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(listener, 1) != 0 || getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener, 1) != 0 ||
+        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
         throw std::runtime_error("no socket for the console driver");
     port = ntohs(address.sin_port);
     return listener;
@@ -64,7 +64,10 @@ bool Readable(int fd, std::chrono::milliseconds timeout)
     return poll(&wanted, 1, static_cast<int>(timeout.count())) > 0;
 }
 
-CLineClient::CClock::time_point AnswerDeadline() { return CLineClient::CClock::now() + answerTimeout; }
+CLineClient::CClock::time_point AnswerDeadline()
+{
+    return CLineClient::CClock::now() + answerTimeout;
+}
 
 }  // namespace
 
@@ -128,7 +131,10 @@ CWineConsole::CWineConsole(EConsole console, const std::vector<std::string>& com
     }
 }
 
-CWineConsole::~CWineConsole() { End(); }
+CWineConsole::~CWineConsole()
+{
+    End();
+}
 
 void CWineConsole::End()
 {

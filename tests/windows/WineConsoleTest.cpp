@@ -24,8 +24,14 @@
 
 extern std::string paddleExe;
 
-void PrintTo(EConsole console, std::ostream* out) { *out << Name(console); }
-void PrintTo(ERead read, std::ostream* out) { *out << Name(read); }
+void PrintTo(EConsole console, std::ostream* out)
+{
+    *out << Name(console);
+}
+void PrintTo(ERead read, std::ostream* out)
+{
+    *out << Name(read);
+}
 
 namespace {
 
@@ -56,20 +62,18 @@ std::string Hex(unsigned value)
 
 // Checks the cells from (x, y) on exactly: each the code page 437 byte given, in the attribute.
 // The console tells every cell's attribute, a blank's too, which a terminal's screen cannot.
-testing::AssertionResult ShowsConsoleText(const CVtScreen& screen, int x, int y, std::string_view bytes,
-                                          std::uint16_t attribute)
+testing::AssertionResult ShowsConsoleText(const CVtScreen& screen, int x, int y, std::string_view bytes, std::uint16_t attribute)
 {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const int at = x + static_cast<int>(i);
         const auto byte = static_cast<unsigned char>(bytes[i]);
         const CVtScreen::CCell drawn = ConsoleCell(byte, attribute);
         const CVtScreen::CCell& shown = screen.At(at, y);
-        if (shown.character != drawn.character || shown.foreground != drawn.foreground ||
-            shown.background != drawn.background)
-            return testing::AssertionFailure() << "(" << at << ", " << y << ") holds '" << Utf8(shown.character)
-                                               << "' in " << shown.foreground << " on " << shown.background << ", not "
-                                               << Hex(byte) << " in " << Hex(attribute) << "\n"
-                                               << screen.Picture();
+        if (shown.character != drawn.character || shown.foreground != drawn.foreground || shown.background != drawn.background)
+            return testing::AssertionFailure()
+                   << "(" << at << ", " << y << ") holds '" << Utf8(shown.character) << "' in " << shown.foreground << " on "
+                   << shown.background << ", not " << Hex(byte) << " in " << Hex(attribute) << "\n"
+                   << screen.Picture();
     }
     return testing::AssertionSuccess();
 }
@@ -93,7 +97,10 @@ testing::AssertionResult ShowsAttribute(const CVtScreen& screen, int left, int t
     return testing::AssertionSuccess();
 }
 
-std::string Solids(int count) { return std::string(static_cast<std::size_t>(count), '\xDB'); }
+std::string Solids(int count)
+{
+    return std::string(static_cast<std::size_t>(count), '\xDB');
+}
 
 // A message box exactly: its glyphs and texts, every cell of it bright white on red (0x4F).
 testing::AssertionResult ShowsConsoleBox(const CVtScreen& screen, const CBox& box)
@@ -184,19 +191,20 @@ protected:
     {
         if (game->Cursor() == expected)
             return testing::AssertionSuccess();
-        return testing::AssertionFailure() << "the cursor is at (" << game->Cursor().first << ", "
-                                           << game->Cursor().second << "), not at (" << expected.first << ", "
-                                           << expected.second << ")";
+        return testing::AssertionFailure() << "the cursor is at (" << game->Cursor().first << ", " << game->Cursor().second
+                                           << "), not at (" << expected.first << ", " << expected.second << ")";
     }
 
     // The box drawn exactly and the cursor where its last text line leaves it, on one reading
     // of the console: a box's last lines may only place the cursor, once all its text is there.
     testing::AssertionResult ShowsBoxAndCursor(const CBox& box, std::chrono::milliseconds timeout = 10s)
     {
-        return Shows([&](const CVtScreen& screen) {
-            testing::AssertionResult shown = ShowsConsoleBox(screen, box);
-            return shown ? ShowsCursor(CursorAfter(box)) : shown;
-        }, timeout);
+        return Shows(
+            [&](const CVtScreen& screen) {
+                testing::AssertionResult shown = ShowsConsoleBox(screen, box);
+                return shown ? ShowsCursor(CursorAfter(box)) : shown;
+            },
+            timeout);
     }
 
     // Presses the key where the game reads it as `read` says. Where Wine does not deliver the
@@ -211,8 +219,7 @@ protected:
             NoteWineLimit(Where(GetParam(), read), Describe(key, delivery),
                           delivery.how == CDelivery::onceAKeyFollows ? "pressed with x after it" : "not tested");
         if (delivery.how != CDelivery::asWindows && delivery.how != CDelivery::onceAKeyFollows)
-            return testing::AssertionFailure() << "Wine's limit, " << Where(GetParam(), read) << ": "
-                                               << Describe(key, delivery);
+            return testing::AssertionFailure() << "Wine's limit, " << Where(GetParam(), read) << ": " << Describe(key, delivery);
         game->Press(key);
         if (delivery.how == CDelivery::onceAKeyFollows)
             game->Press(keys::x);
@@ -222,8 +229,7 @@ protected:
     // The introduction box closed with Space, and the court with its first frame.
     testing::AssertionResult OpenCourt()
     {
-        if (testing::AssertionResult intro = Shows([](const CVtScreen& screen) { return ShowsBox(screen, introBox); });
-            !intro)
+        if (testing::AssertionResult intro = Shows([](const CVtScreen& screen) { return ShowsBox(screen, introBox); }); !intro)
             return intro;
         if (testing::AssertionResult space = Press(keys::space, ERead::getch); !space)
             return space;
@@ -347,7 +353,7 @@ TEST_P(CWineGame, ReadsCtrlCInABoxAsAKeyThatClosesIt)
         const std::vector<std::pair<int, int>> ball = BallCells(game->Screen());
         EXPECT_TRUE(Shows([&](const CVtScreen& screen) {
             return BallCells(screen).size() == 1 && BallCells(screen) != ball ? testing::AssertionSuccess()
-                                                                                : testing::AssertionFailure();
+                                                                              : testing::AssertionFailure();
         }));
     }
 

@@ -77,9 +77,10 @@ CProbe Probe(EConsole console, ERead read)
         delivery.alone.assign(codes.begin() + static_cast<long>(before), codes.end());
         const std::size_t alone = codes.size();
         probe.Press(keys::x);
-        if (!PollUntil([&] { return (codes = CodesShown(probe)).size() > alone && codes.back() == keys::x.windowsCodes[0]; }, 10s))
-            throw std::runtime_error(std::string("the key probe read nothing after ") + key.name + " in the " +
-                                     Name(console) + " console, " + Name(read) + ": " + Codes(codes));
+        if (!PollUntil([&] { return (codes = CodesShown(probe)).size() > alone && codes.back() == keys::x.windowsCodes[0]; },
+                       10s))
+            throw std::runtime_error(std::string("the key probe read nothing after ") + key.name + " in the " + Name(console) +
+                                     " console, " + Name(read) + ": " + Codes(codes));
         delivery.followed.assign(codes.begin() + static_cast<long>(alone), codes.end() - 1);
         if (delivery.alone == key.windowsCodes && delivery.followed.empty())
             delivery.how = CDelivery::asWindows;
@@ -108,7 +109,10 @@ const CProbe& Probed(EConsole console, ERead read)
 
 }  // namespace
 
-const char* Name(ERead read) { return read == ERead::getch ? "getch" : "kbhit"; }
+const char* Name(ERead read)
+{
+    return read == ERead::getch ? "getch" : "kbhit";
+}
 
 std::vector<CConsoleKey> ProbedKeys(ERead read)
 {
@@ -123,7 +127,10 @@ const CDelivery& Delivery(EConsole console, ERead read, const CConsoleKey& key)
     return Probed(console, read).deliveries.at(key.name);
 }
 
-std::optional<std::uint32_t> CtrlCExitCode(EConsole console) { return Probed(console, ERead::kbhit).ctrlCExit; }
+std::optional<std::uint32_t> CtrlCExitCode(EConsole console)
+{
+    return Probed(console, ERead::kbhit).ctrlCExit;
+}
 
 std::string DescribeCtrlCExit(std::optional<std::uint32_t> code)
 {
@@ -155,9 +162,15 @@ std::string Describe(const CConsoleKey& key, const CDelivery& delivery)
            " once a character key follows" + windows;
 }
 
-std::string Where(EConsole console) { return std::string(Name(console)) + " console"; }
+std::string Where(EConsole console)
+{
+    return std::string(Name(console)) + " console";
+}
 
-std::string Where(EConsole console, ERead read) { return Where(console) + ", " + Name(read); }
+std::string Where(EConsole console, ERead read)
+{
+    return Where(console) + ", " + Name(read);
+}
 
 void NoteWineLimit(const std::string& where, const std::string& limit, const std::string& consequence)
 {
@@ -172,4 +185,7 @@ void NoteWineLimit(const std::string& where, const std::string& limit, const std
         known->where.push_back(where);
 }
 
-const std::vector<CWineLimit>& WineLimits() { return Limits(); }
+const std::vector<CWineLimit>& WineLimits()
+{
+    return Limits();
+}

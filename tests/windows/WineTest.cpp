@@ -78,7 +78,8 @@ TEST_F(CWineInTerminal, ShowsTheGameInItsGlyphsAndColoursAndTakesTheTerminalsKey
     ASSERT_TRUE(Shows(ShowsFrame));
 
     tmux->SendKeys({"Tab"});
-    ASSERT_TRUE(Shows([](const CVtScreen& screen) { return ShowsText(screen, 62, 23, "cheat off  ", ansi::brightWhite, ansi::red); }));
+    ASSERT_TRUE(
+        Shows([](const CVtScreen& screen) { return ShowsText(screen, 62, 23, "cheat off  ", ansi::brightWhite, ansi::red); }));
     int padY = -1;
     ASSERT_TRUE(Shows([&](const CVtScreen& screen) {
         padY = ReadStatus(screen).padY;

@@ -60,8 +60,8 @@ CConsoleHost::CConsoleHost(CTerminalIo& io)
       presenter(Utf8Locale(), TerminalColumns(), TerminalRows(), io.ErasesInBackground())
 {
     if (io.TakesStandardOutput())
-        capture.Start([](void* host, const char* bytes, std::size_t size) { static_cast<CConsoleHost*>(host)->Write(bytes, size); },
-                      this);
+        capture.Start(
+            [](void* host, const char* bytes, std::size_t size) { static_cast<CConsoleHost*>(host)->Write(bytes, size); }, this);
 }
 
 // Whether the terminal shows UTF-8, from the locale variables as the C library reads them; the
@@ -170,8 +170,14 @@ void CConsoleHost::Refit()
     presenter.Resize(TerminalColumns(), TerminalRows());
 }
 
-int CConsoleHost::TerminalColumns() { return terminal.Columns() > 0 ? terminal.Columns() : minimumColumns; }
-int CConsoleHost::TerminalRows() { return terminal.Rows() > 0 ? terminal.Rows() : minimumRows; }
+int CConsoleHost::TerminalColumns()
+{
+    return terminal.Columns() > 0 ? terminal.Columns() : minimumColumns;
+}
+int CConsoleHost::TerminalRows()
+{
+    return terminal.Rows() > 0 ? terminal.Rows() : minimumRows;
+}
 
 // The terminal is brought to the screen buffer's state, unless it has not taken or shown the last
 // frame yet: then the changes wait and go out together once it has. The last frame always goes.

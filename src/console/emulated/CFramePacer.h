@@ -46,10 +46,10 @@ public:
 
 private:
     std::vector<long long> out;  // when each request not answered yet went, the oldest first (a few)
-    bool large = false;         // a large frame's request is among them
-    bool behind = false;        // the last answer came late
-    bool answered = false;      // the terminal has answered at least once
-    bool asked = false;         // any request made yet
+    bool large = false;          // a large frame's request is among them
+    bool behind = false;         // the last answer came late
+    bool answered = false;       // the terminal has answered at least once
+    bool asked = false;          // any request made yet
     long long lastAskedAt = 0;
     long long askAgainAfterMs = askAgainMs;
     int askedAgain = 0;  // since the last answer

@@ -7,6 +7,7 @@ namespace {
 constexpr unsigned char esc = 0x1B;
 
 // The keys that terminals send as escape sequences.
+// clang-format off
 enum class EKey { up, down, right, left, home, end, insert, del, pageUp, pageDown,
                   f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12 };
 
@@ -118,6 +119,7 @@ constexpr CKeypadKey keypadKeys[] = {
     {'o', '/'}, {'p', '0'}, {'q', '1'}, {'r', '2'}, {'s', '3'}, {'t', '4'}, {'u', '5'},
     {'v', '6'}, {'w', '7'}, {'x', '8'}, {'y', '9'},
 };
+// clang-format on
 
 void PushKey(EKey key, int modifiers, std::vector<CKey>& keys)
 {
@@ -356,7 +358,9 @@ void CKeyDecoder::TextKey(int codePoint, int shiftedCodePoint, int modifierParam
         return;
     }
     if (modifiers & shiftBit)
-        codePoint = shiftedCodePoint > 0 ? shiftedCodePoint : codePoint >= 'a' && codePoint <= 'z' ? codePoint - 'a' + 'A' : codePoint;
+        codePoint = shiftedCodePoint > 0                   ? shiftedCodePoint
+                    : codePoint >= 'a' && codePoint <= 'z' ? codePoint - 'a' + 'A'
+                                                           : codePoint;
     if (codePoint == 0x7F) {
         keys.push_back({8});  // Backspace
     } else if (codePoint > 0 && codePoint < 0x80) {
@@ -377,8 +381,7 @@ void CKeyDecoder::Utf8(unsigned char byte, std::vector<CKey>& keys)
         character = character << 6 | (byte & 0x3F);
         if (--continuationsLeft > 0)
             return;
-        const bool valid = character >= smallestForLength && character <= 0x10FFFF &&
-                           (character < 0xD800 || character > 0xDFFF);
+        const bool valid = character >= smallestForLength && character <= 0x10FFFF && (character < 0xD800 || character > 0xDFFF);
         const int glyph = valid && !dropCharacter ? UnicodeToCp437(character) : -1;
         // Alpha is byte 224, the lead code of the cursor keys, and comes alone all the same, as
         // the console gives it.
@@ -387,7 +390,11 @@ void CKeyDecoder::Utf8(unsigned char byte, std::vector<CKey>& keys)
         Reset();
         return;
     }
-    struct CLead { unsigned char mask, value; int continuations; char32_t smallest; };
+    struct CLead {
+        unsigned char mask, value;
+        int continuations;
+        char32_t smallest;
+    };
     static constexpr CLead leads[] = {{0xE0, 0xC0, 1, 0x80}, {0xF0, 0xE0, 2, 0x800}, {0xF8, 0xF0, 3, 0x10000}};
     for (const CLead& lead : leads)
         if ((byte & lead.mask) == lead.value) {

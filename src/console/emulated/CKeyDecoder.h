@@ -44,7 +44,7 @@ private:
 
     EState state = EState::ground;
     long long lastByteAt = 0;
-    int escapes = 0;            // ESC bytes before the key: two mean Alt with an escape sequence
+    int escapes = 0;  // ESC bytes before the key: two mean Alt with an escape sequence
     // The numeric parameters of a sequence, the first few, each with its first sub-parameters
     // (after ':').
     static constexpr int maxFields = 3;
@@ -53,9 +53,9 @@ private:
     std::array<std::array<int, maxParts>, maxFields> fields{};
     int field = 0;
     int part = 0;
-    int sequenceBytes = 0;      // bytes after "ESC [" or "ESC O"
+    int sequenceBytes = 0;         // bytes after "ESC [" or "ESC O"
     bool privateSequence = false;  // '<' to '?' parameters or intermediates: no key of ours
-    char32_t character = 0;     // the UTF-8 character being assembled
+    char32_t character = 0;        // the UTF-8 character being assembled
     int continuationsLeft = 0;
     int mouseBytesLeft = 0;
     char32_t smallestForLength = 0;  // rejects overlong forms

@@ -20,8 +20,14 @@ constexpr CCell notPresented{0, false, 0};
 // The Windows attribute bits are blue 1, green 2, red 4; ANSI numbers red 1, green 2, blue 4.
 constexpr int ansiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-int ForegroundCode(int colour) { return (colour & 8 ? 90 : 30) + ansiColour[colour & 7]; }
-int BackgroundCode(int colour) { return (colour & 8 ? 100 : 40) + ansiColour[colour & 7]; }
+int ForegroundCode(int colour)
+{
+    return (colour & 8 ? 90 : 30) + ansiColour[colour & 7];
+}
+int BackgroundCode(int colour)
+{
+    return (colour & 8 ? 100 : 40) + ansiColour[colour & 7];
+}
 
 void AppendNumber(std::string& bytes, int number)
 {
@@ -54,10 +60,16 @@ void AppendControl(std::string& bytes, int count, char final)
     bytes += final;
 }
 
-int ControlCost(int count) { return count == 1 ? 3 : 3 + DigitCount(count); }
+int ControlCost(int count)
+{
+    return count == 1 ? 3 : 3 + DigitCount(count);
+}
 
 // "ESC [ row ; column H" with the 1s left out: ESC[H, ESC[5H, ESC[;5H.
-int PositionCost(int x, int y) { return 3 + (y > 0 ? DigitCount(y + 1) : 0) + (x > 0 ? 1 + DigitCount(x + 1) : 0); }
+int PositionCost(int x, int y)
+{
+    return 3 + (y > 0 ? DigitCount(y + 1) : 0) + (x > 0 ? 1 + DigitCount(x + 1) : 0);
+}
 
 void AppendPosition(std::string& bytes, int x, int y)
 {
@@ -475,7 +487,8 @@ void CPresenter::MoveTo(int x, int y)
 CPresenter::CColourChange CPresenter::ColourChange(int newForeground, int newBackground) const
 {
     const bool reset = !attributesReset;
-    return {reset, newForeground >= 0 && (reset || terminalForeground != newForeground), reset || terminalBackground != newBackground};
+    return {reset, newForeground >= 0 && (reset || terminalForeground != newForeground),
+            reset || terminalBackground != newBackground};
 }
 
 int CPresenter::ColourCost(int newForeground, int newBackground) const

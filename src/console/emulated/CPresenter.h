@@ -49,8 +49,8 @@ private:
         int end;         // one past its last cell
         int foreground;  // -1: blanks only, which any foreground draws
         int background;
-        int spaces;      // erase: what writing its changed cells as spaces costs instead
-        bool erase;      // the ECH may span blank cells that stay
+        int spaces;  // erase: what writing its changed cells as spaces costs instead
+        bool erase;  // the ECH may span blank cells that stay
         bool drawn;
     };
 
@@ -90,19 +90,19 @@ private:
     int terminalRows;
     int columns = 0;  // the part of the buffer that fits on the terminal
     int rows = 0;
-    std::vector<CShown> screen;       // what the terminal shows
-    std::vector<CCell> presented;     // the buffer as last presented, to skip unchanged rows
-    std::vector<int> changedRows;     // this presentation's, and its pieces
+    std::vector<CShown> screen;    // what the terminal shows
+    std::vector<CCell> presented;  // the buffer as last presented, to skip unchanged rows
+    std::vector<int> changedRows;  // this presentation's, and its pieces
     std::vector<CPiece> pieces;
-    unsigned char glyphBytes[256];    // what drawing each glyph costs
+    unsigned char glyphBytes[256];  // what drawing each glyph costs
     bool repaint = false;
-    int cursorX = -1;                 // -1: unknown
+    int cursorX = -1;  // -1: unknown
     int cursorY = -1;
-    int terminalForeground = -1;      // the colours in force on the terminal; -1: unknown
+    int terminalForeground = -1;  // the colours in force on the terminal; -1: unknown
     int terminalBackground = -1;
-    bool attributesReset = false;     // bold, underline and the like are known to be off
+    bool attributesReset = false;  // bold, underline and the like are known to be off
     std::string out;
-    int exitRow = -1;                 // what the exit sequence was made for
+    int exitRow = -1;  // what the exit sequence was made for
     int exitHeight = -1;
     std::string exitSequence;
     bool exitSequenceChanged = false;

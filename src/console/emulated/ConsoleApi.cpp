@@ -15,9 +15,15 @@ HANDLE const consoleHandle = &consoleObject;
 
 CConsoleObserver* observer = nullptr;
 
-bool IsConsole(HANDLE handle) { return handle == consoleHandle; }
+bool IsConsole(HANDLE handle)
+{
+    return handle == consoleHandle;
+}
 
-CScreenBuffer& Screen() { return CConsoleHost::Instance().Screen(); }
+CScreenBuffer& Screen()
+{
+    return CConsoleHost::Instance().Screen();
+}
 
 void WriteText(const char* text, std::size_t size)
 {

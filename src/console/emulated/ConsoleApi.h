@@ -19,9 +19,9 @@ struct COORD {
 };
 
 struct CONSOLE_SCREEN_BUFFER_INFO {
-    COORD dwSize;            // width and height in cells
+    COORD dwSize;  // width and height in cells
     COORD dwCursorPosition;
-    WORD wAttributes;        // the attribute in force
+    WORD wAttributes;  // the attribute in force
 };
 
 inline constexpr DWORD STD_OUTPUT_HANDLE = static_cast<DWORD>(-11);

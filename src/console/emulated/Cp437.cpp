@@ -3,6 +3,7 @@
 namespace {
 
 // Bytes 0x00 to 0x1F show symbols rather than acting as controls; 0x00 shows as a blank.
+// clang-format off
 constexpr char16_t lowGlyphs[32] = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
@@ -45,6 +46,7 @@ constexpr char highAscii[] =
     "aBGpSsutFTOd8fen"
     "=+><||/~o..vn2# ";
 static_assert(sizeof lowAscii == 32 + 1 && sizeof highAscii == 128 + 1);
+// clang-format on
 
 }  // namespace
 

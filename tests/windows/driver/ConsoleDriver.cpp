@@ -19,8 +19,8 @@
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
-#include <winsock2.h>
 #include <windows.h>
+#include <winsock2.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,8 +34,8 @@ namespace {
 HANDLE OpenConsole(const char* name)
 {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    return CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                       OPEN_EXISTING, 0, nullptr);
+    return CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
+                       nullptr);
 }
 
 // The command line after the driver's own name and the first `skip` arguments, as given.
@@ -150,8 +150,7 @@ std::string Keys(std::istringstream& arguments, HANDLE input)
         records.push_back(record);
     }
     DWORD written = 0;
-    if (!WriteConsoleInputA(input, records.data(), static_cast<DWORD>(records.size()), &written) ||
-        written != records.size())
+    if (!WriteConsoleInputA(input, records.data(), static_cast<DWORD>(records.size()), &written) || written != records.size())
         return "error WriteConsoleInputA " + std::to_string(GetLastError());
     return "ok";
 }
@@ -194,7 +193,10 @@ std::string WaitExit(std::istringstream& arguments, HANDLE program)
 
 // Ctrl+C and Ctrl+Break reach every process of the console: the driver outlives them and tells
 // how the program ended.
-BOOL WINAPI KeepRunning(DWORD) { return TRUE; }
+BOOL WINAPI KeepRunning(DWORD)
+{
+    return TRUE;
+}
 
 }  // namespace
 
@@ -212,8 +214,8 @@ int main(int argc, char** argv)
         startup.cb = sizeof startup;
         PROCESS_INFORMATION itself{};
         std::string commandLine = GetCommandLineA();
-        if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
-                            &startup, &itself))
+        if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                            &itself))
             return 4;
         WaitForSingleObject(itself.hProcess, INFINITE);
         DWORD code = 1;

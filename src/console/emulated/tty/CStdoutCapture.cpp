@@ -14,13 +14,17 @@ void CStdoutCapture::Start(CSink newSink, void* newContext)
     };
     stream = fopencookie(this, "w", functions);
 #elif defined(PADDLE_CAPTURE_FUNOPEN)
-    stream = funopen(this, nullptr, [](void* self, const char* bytes, int size) -> int {
-        auto* capture = static_cast<CStdoutCapture*>(self);
-        capture->sink(capture->context, bytes, static_cast<std::size_t>(size));
-        return size;
-    }, nullptr, nullptr);
+    stream = funopen(
+        this, nullptr,
+        [](void* self, const char* bytes, int size) -> int {
+            auto* capture = static_cast<CStdoutCapture*>(self);
+            capture->sink(capture->context, bytes, static_cast<std::size_t>(size));
+            return size;
+        },
+        nullptr, nullptr);
 #else
-#error "standard output is routed through a stdio stream of our own: this needs fopencookie or funopen, and a stdout that can be set"
+#error                                                                                                                           \
+    "standard output is routed through a stdio stream of our own: this needs fopencookie or funopen, and a stdout that can be set"
 #endif
     if (stream == nullptr)
         return;

@@ -29,10 +29,10 @@ constexpr int handBackMs = 500;
 // the terminal back first. SIGPIPE is not among them: it is ignored while the game runs, so
 // that a standard output whose reader has gone fails its writes instead of ending the game.
 constexpr int endingSignals[] = {
-    SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2,
-    SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1,
+    SIGSEGV,   SIGUSR2, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
 #ifdef __linux__
-    SIGSTKFLT, SIGIO, SIGPWR,  // elsewhere SIGIO and SIGPWR are ignored by default, or absent
+    SIGSTKFLT, SIGIO,   SIGPWR,  // elsewhere SIGIO and SIGPWR are ignored by default, or absent
 #endif
 #ifdef SIGEMT
     SIGEMT,
@@ -198,7 +198,10 @@ CTtyTerminal::CTtyTerminal(int terminal) : fd(terminal)
     TakeModes();
 }
 
-CTtyTerminal::~CTtyTerminal() { Restore(); }
+CTtyTerminal::~CTtyTerminal()
+{
+    Restore();
+}
 
 // A job started in the background waits, stopped, until it is brought to the foreground: the
 // modes it found before would be those the shell set for itself, and changing them would take
@@ -310,7 +313,10 @@ void CTtyTerminal::WaitForForegroundAgain()
     }
 }
 
-void CTtyTerminal::FinishWrite(long long deadline) { Drain(fd, pending, pendingSize, deadline); }
+void CTtyTerminal::FinishWrite(long long deadline)
+{
+    Drain(fd, pending, pendingSize, deadline);
+}
 
 void CTtyTerminal::Restore()
 {
@@ -494,7 +500,10 @@ bool CTtyTerminal::Backlogged()
     return pendingSize > 0 || (fd >= 0 && ioctl(fd, TIOCOUTQ, &queued) == 0 && queued > 0);
 }
 
-bool CTtyTerminal::PacedByAnswers() { return fd >= 0; }
+bool CTtyTerminal::PacedByAnswers()
+{
+    return fd >= 0;
+}
 
 // Waits for input up to `milliseconds` (-1: no limit), writing the output held back meanwhile
 // every few milliseconds. True once input is there; false when the time has passed, a signal
@@ -519,7 +528,10 @@ bool CTtyTerminal::WaitForInput(int milliseconds)
     }
 }
 
-long long CTtyTerminal::Now() { return MonotonicMs(); }
+long long CTtyTerminal::Now()
+{
+    return MonotonicMs();
+}
 
 // Without a terminal the descriptor is -1, which poll() passes over: a plain sleep.
 int CTtyTerminal::Sleep(int milliseconds)

@@ -60,8 +60,8 @@ private:
     bool controlling = false;  // the controlling terminal, whose signal keys reach the process
     termios original{};
     bool signalKeys = true;
-    bool holding = false;     // the terminal is the game's, from taking it to handing it back
-    bool modesTaken = false;  // the game's modes are in force
+    bool holding = false;           // the terminal is the game's, from taking it to handing it back
+    bool modesTaken = false;        // the game's modes are in force
     std::string heldBack;           // output the terminal has not taken yet
     const char* pending = nullptr;  // what of it is left
     std::size_t pendingSize = 0;
@@ -69,5 +69,5 @@ private:
     std::size_t exitSize = 0;
     volatile std::sig_atomic_t repaint = 0;
     volatile std::sig_atomic_t continues = 0;  // SIGCONTs received: whether a stop took
-    struct sigaction previous[NSIG]{};  // the dispositions found, by signal number
+    struct sigaction previous[NSIG] {};        // the dispositions found, by signal number
 };

@@ -10,9 +10,7 @@ namespace {
 // The page's side, Module.page: Write(bytes), KeysWaiting(), Take(count) and Wait(ms), whose
 // promise settles once a key is waiting or the time has passed (-1: no time limit), and the
 // terminal's size.
-EM_JS(void, PageWrite, (const char* bytes, std::size_t size), {
-    Module.page.Write(HEAPU8.slice(bytes, bytes + size));
-});
+EM_JS(void, PageWrite, (const char* bytes, std::size_t size), { Module.page.Write(HEAPU8.slice(bytes, bytes + size)); });
 EM_JS(int, PageKeysWaiting, (), { return Module.page.KeysWaiting(); });
 EM_JS(int, PageTake, (unsigned char* bytes, int size), {
     const taken = Module.page.Take(size);
@@ -64,8 +62,14 @@ int CBrowserTerminal::Sleep(int milliseconds)
     return static_cast<int>(std::max(end - Now(), 0LL));
 }
 
-int CBrowserTerminal::Columns() { return PageColumns(); }
-int CBrowserTerminal::Rows() { return PageRows(); }
+int CBrowserTerminal::Columns()
+{
+    return PageColumns();
+}
+int CBrowserTerminal::Rows()
+{
+    return PageRows();
+}
 
 void CBrowserTerminal::Restore()
 {

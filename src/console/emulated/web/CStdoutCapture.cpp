@@ -18,8 +18,8 @@ EM_JS(void, MakeCaptureDevice, (const char* path, CStdoutCapture::CSink sink, vo
             wasmTable.get(sink)(context, offset, length);
             return length;
         }
-    });
-    FS.mkdev(UTF8ToString(path), device);
+});
+FS.mkdev(UTF8ToString(path), device);
 });
 
 }  // namespace
@@ -50,4 +50,3 @@ void CStdoutCapture::Stop()
     std::fclose(stream);
     stream = nullptr;
 }
-
