@@ -187,6 +187,7 @@ CTtyTerminal::CTtyTerminal(int terminal) : fd(terminal)
         return;
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     controlling = tcgetsid(fd) != -1;
+    group = getpgrp();
     // The handlers come first and go last: a signal at any moment in between finds what it must
     // undo.
     active = this;
@@ -224,7 +225,7 @@ bool CTtyTerminal::InForeground() const
     if (!controlling)
         return true;
     const pid_t foreground = tcgetpgrp(fd);
-    return foreground < 0 || foreground == getpgrp();
+    return foreground < 0 || foreground == group;
 }
 
 // The game's modes from those found: raw input with the signal keys as set, no output processing.

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstddef>
 #include <string>
+#include <sys/types.h>
 #include <termios.h>
 
 // The terminal the process runs on, taken for the game (raw input, auto-wrap off) and handed back
@@ -58,6 +59,7 @@ private:
     // while it holds those signals off.
     int fd = -1;
     bool controlling = false;  // the controlling terminal, whose signal keys reach the process
+    pid_t group = 0;           // the process's own group, which never changes
     termios original{};
     bool signalKeys = true;
     bool holding = false;           // the terminal is the game's, from taking it to handing it back
