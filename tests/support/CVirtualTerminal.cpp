@@ -36,7 +36,8 @@ void CVirtualTerminal::AdvanceTo(long long target)
     }
     while (now < target) {
         ++now;
-        const int requests = answers ? link->Step(now, screen) : (link->Step(now, screen), 0);
+        const int reached = link->Step(now, screen);  // requests that reached the terminal
+        const int requests = answers ? reached : 0;
         if (onShown)
             onShown(now, screen);
         const bool heldBefore = !heldBack.empty();

@@ -172,11 +172,13 @@ void CConsoleHost::Refit()
 
 int CConsoleHost::TerminalColumns()
 {
-    return terminal.Columns() > 0 ? terminal.Columns() : minimumColumns;
+    const int columns = terminal.Columns();
+    return columns > 0 ? columns : minimumColumns;
 }
 int CConsoleHost::TerminalRows()
 {
-    return terminal.Rows() > 0 ? terminal.Rows() : minimumRows;
+    const int rows = terminal.Rows();
+    return rows > 0 ? rows : minimumRows;
 }
 
 // The terminal is brought to the screen buffer's state, unless it has not taken or shown the last

@@ -2,8 +2,8 @@
 
 // The console functions and runtime console routines that the game calls, under the names,
 // types and behaviour it relies on. On Windows they are the system's own; everywhere else
-// this layer provides them. printf is the C library's own: standard output is routed into the
-// console while standard output is the terminal.
+// this layer provides them. printf is the C library's own: what it writes to standard output is
+// taken into the console, whatever standard output is.
 
 #include <cstdint>
 
