@@ -42,3 +42,11 @@ int CControlEncoder::Character(char32_t character, std::string* bytes)
     encoded[size++] = static_cast<char>(0x80 | (character & 0x3F));
     return Add({encoded, static_cast<std::size_t>(size)}, bytes);
 }
+
+void CControlEncoder::AppendDigits(std::string& bytes, int number, int digits)
+{
+    char text[10];
+    for (int i = digits; i > 0; number /= 10)
+        text[--i] = static_cast<char>('0' + number % 10);
+    bytes.append(text, static_cast<std::size_t>(digits));
+}

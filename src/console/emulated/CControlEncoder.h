@@ -57,9 +57,14 @@ private:
     static int Add(std::string_view text, std::string* bytes);
     static int Repeat(char byte, int count, std::string* bytes);
     static int AddNumber(int number, std::string* bytes);
+    // Out of line, so that the emitters stay small where they are inlined: a frame weighs many
+    // numbers, and sends a few.
+    static void AppendDigits(std::string& bytes, int number, int digits);
     // "ESC [ count final", the count left out where it is 1.
     static int Control(int count, char final, std::string* bytes);
     static int CursorPosition(int x, int y, bool leaveOutOnes, std::string* bytes);
+    // An SGR parameter, after a separator where it is not the first.
+    static int Parameter(int code, int index, std::string* bytes);
 
     // A glyph's bytes, made once by Character or as its look-alike.
     struct CGlyphBytes {
@@ -74,7 +79,7 @@ private:
 inline int CControlEncoder::Add(std::string_view text, std::string* bytes)
 {
     if (bytes != nullptr)
-        bytes->append(text);
+        bytes->append(text.data(), text.size());
     return static_cast<int>(text.size());
 }
 
@@ -87,16 +92,12 @@ inline int CControlEncoder::Repeat(char byte, int count, std::string* bytes)
 
 inline int CControlEncoder::AddNumber(int number, std::string* bytes)
 {
-    int size = 1;
+    int digits = 1;
     for (int rest = number; rest >= 10; rest /= 10)
-        ++size;
-    if (bytes != nullptr) {
-        char digits[10];
-        for (int i = size; i > 0; number /= 10)
-            digits[--i] = static_cast<char>('0' + number % 10);
-        bytes->append(digits, static_cast<std::size_t>(size));
-    }
-    return size;
+        ++digits;
+    if (bytes != nullptr)
+        AppendDigits(*bytes, number, digits);
+    return digits;
 }
 
 inline int CControlEncoder::Control(int count, char final, std::string* bytes)
@@ -113,24 +114,28 @@ inline int CControlEncoder::AnsiColour(int attributeColour)
     return ansi[attributeColour & 7] | (attributeColour & 8);
 }
 
+inline int CControlEncoder::Parameter(int code, int index, std::string* bytes)
+{
+    const int separator = index > 0 ? Add(";", bytes) : 0;
+    return separator + AddNumber(code, bytes);
+}
+
 inline int CControlEncoder::Colours(bool reset, int foreground, int background, std::string* bytes)
 {
     if (!reset && foreground == unchanged && background == unchanged)
         return 0;
     int size = Add("\x1b[", bytes);
-    bool first = true;
-    auto parameter = [&](int code) {
-        if (!first)
-            size += Add(";", bytes);
-        first = false;
-        size += AddNumber(code, bytes);
-    };
+    int parameters = 0;
     if (reset)
-        parameter(0);
-    if (foreground != unchanged)
-        parameter(foreground == defaultColour ? 39 : foreground < 8 ? 30 + foreground : 90 + foreground - 8);
-    if (background != unchanged)
-        parameter(background == defaultColour ? 49 : background < 8 ? 40 + background : 100 + background - 8);
+        size += Parameter(0, parameters++, bytes);
+    if (foreground != unchanged) {
+        const int code = foreground == defaultColour ? 39 : foreground < 8 ? 30 + foreground : 90 + foreground - 8;
+        size += Parameter(code, parameters++, bytes);
+    }
+    if (background != unchanged) {
+        const int code = background == defaultColour ? 49 : background < 8 ? 40 + background : 100 + background - 8;
+        size += Parameter(code, parameters++, bytes);
+    }
     return size + Add("m", bytes);
 }
 

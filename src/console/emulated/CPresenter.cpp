@@ -114,7 +114,8 @@ void CPresenter::FindChanges(const CScreenBuffer& buffer)
     static_assert(std::has_unique_object_representations_v<CCell>, "equal cells have equal bytes");
     changes.clear();
     const int columns = Columns();
-    for (int y = 0; y < Rows(); ++y) {
+    const int rows = Rows();
+    for (int y = 0; y < rows; ++y) {
         const CCell* cells = &buffer.At(0, y);
         const CCell* lastPresented = &presented[static_cast<std::size_t>(y * columns)];
         if (std::memcmp(cells, lastPresented, static_cast<std::size_t>(columns) * sizeof(CCell)) == 0)

@@ -9,8 +9,8 @@
 // in force and whether bold, underline and the like are known to be off; and the sequence that
 // hands the terminal back below what it shows. Each control it is given is appended to the
 // bytes to send, by the encoder, and applied to what it knows as the terminal applies it, so
-// that what it knows is what those bytes make. Every change of what it knows comes through
-// them. It does no I/O.
+// that what it knows is what those bytes make; nothing else changes a cell but a resize. It
+// does no I/O.
 class CTerminalScreen {
 public:
     // What one cell shows, in ANSI colours; every blank cell is a space, whatever its foreground.
