@@ -63,6 +63,9 @@ private:
     // "ESC [ count final", the count left out where it is 1.
     static int Control(int count, char final, std::string* bytes);
     static int CursorPosition(int x, int y, bool leaveOutOnes, std::string* bytes);
+    // `count` times a byte that moves the cursor a cell, where they are shorter than the control
+    // that moves it as far; the control otherwise.
+    static int Steps(int count, char byte, char final, std::string* bytes);
     // An SGR parameter, after a separator where it is not the first.
     static int Parameter(int code, int index, std::string* bytes);
 
@@ -161,23 +164,27 @@ inline int CControlEncoder::FullPosition(int x, int y, std::string* bytes)
     return CursorPosition(x, y, false, bytes);
 }
 
+inline int CControlEncoder::Steps(int count, char byte, char final, std::string* bytes)
+{
+    const int control = Control(count, final, nullptr);
+    if (count < control)
+        return Repeat(byte, count, bytes);
+    return bytes != nullptr ? Control(count, final, bytes) : control;
+}
+
 inline int CControlEncoder::Vertical(int from, int to, std::string* bytes)
 {
     const int down = to - from;
-    if (down > 0 && down < Control(down, 'B', nullptr))
-        return Repeat('\n', down, bytes);
     if (down > 0)
-        return Control(down, 'B', bytes);
+        return Steps(down, '\n', 'B', bytes);
     return down < 0 ? Control(-down, 'A', bytes) : 0;
 }
 
 inline int CControlEncoder::Horizontal(int from, int to, std::string* bytes)
 {
     const int left = from - to;
-    if (left > 0 && left < Control(left, 'D', nullptr))
-        return Repeat('\b', left, bytes);
     if (left > 0)
-        return Control(left, 'D', bytes);
+        return Steps(left, '\b', 'D', bytes);
     return left < 0 ? Control(-left, 'C', bytes) : 0;
 }
 

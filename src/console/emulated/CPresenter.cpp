@@ -115,10 +115,11 @@ void CPresenter::FindChanges(const CScreenBuffer& buffer)
     changes.clear();
     const int columns = Columns();
     const int rows = Rows();
-    for (int y = 0; y < rows; ++y) {
+    const std::size_t rowBytes = static_cast<std::size_t>(columns) * sizeof(CCell);
+    const CCell* lastPresented = presented.data();
+    for (int y = 0; y < rows; ++y, lastPresented += columns) {
         const CCell* cells = &buffer.At(0, y);
-        const CCell* lastPresented = &presented[static_cast<std::size_t>(y * columns)];
-        if (std::memcmp(cells, lastPresented, static_cast<std::size_t>(columns) * sizeof(CCell)) == 0)
+        if (std::memcmp(cells, lastPresented, rowBytes) == 0)
             continue;
         int first = 0;
         while (SameBytes(cells[first], lastPresented[first]))
