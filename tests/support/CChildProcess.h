@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <vector>
 
@@ -52,11 +53,16 @@ public:
     // group ids stay its own.
     std::optional<int> Wait(std::chrono::milliseconds timeout);
     // Sends `signal` to the program's group (0: none), waits up to `grace` for the program to
-    // end, then kills whatever is left of the group and reaps the program.
-    void End(int signal = 0, std::chrono::milliseconds grace = std::chrono::milliseconds(0));
+    // end, then kills whatever is left of the group and reaps the program. Returns its exit
+    // status, as Wait gives it.
+    int End(int signal = 0, std::chrono::milliseconds grace = std::chrono::milliseconds(0));
+    // What the program used, as the kernel counts it when the program is reaped (its CPU time,
+    // its largest resident size): zero until End.
+    const rusage& Usage() const { return usage; }
 
 private:
     pid_t pid = -1;
     std::optional<int> status;
     bool reaped = false;
+    rusage usage{};
 };
