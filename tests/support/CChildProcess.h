@@ -8,9 +8,9 @@
 #include <sys/types.h>
 #include <vector>
 
-// A program the tests start: every harness starts its programs (the game on a pseudo-terminal,
-// X servers, terminal emulators, Wine, node, the shell commands of the tmux helpers) through
-// this one class. The test process has threads, and in a child forked from such a process only
+// A program the tests start: every harness, and the benchmarks, start their programs (the game
+// on a pseudo-terminal, X servers, terminal emulators, Wine, node, the shell commands of the tmux
+// helpers) through this one class. The test process has threads, and in a child forked from such a process only
 // async-signal-safe calls are safe: everything the child needs (its argument and environment
 // vectors, the program's path, the descriptors it gets) is made before the fork, and after it
 // the child makes system calls only. The program runs in a process group of its own, or a
