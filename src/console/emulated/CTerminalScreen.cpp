@@ -59,7 +59,7 @@ void CTerminalScreen::Put(unsigned char glyph, std::string& bytes)
 {
     encoder.Glyph(glyph, &bytes);
     const bool blank = glyph == ' ';
-    // A cell written in colours not known shows what it shows.
+    // Written in colours not known, the cell is not known either.
     const bool known = background >= 0 && (blank || foreground >= 0);
     Cell(cursorX, cursorY) = {glyph, static_cast<unsigned char>(blank || !known ? 0 : foreground),
                               static_cast<unsigned char>(known ? background : 0), blank, known};
