@@ -369,7 +369,7 @@ void CPresenter::MoveTo(int x, int y)
         screen.Put(screen.At(i, y).glyph, out);
 }
 
-// The exit sequence is for the part of the terminal presented, or before any, the whole.
+// The exit sequence is for the rows presented, or before any presentation, the terminal's.
 void CPresenter::UpdateExitSequence()
 {
     screen.UpdateExitSequence(Rows() > 0 ? Rows() : terminalRows);

@@ -79,7 +79,7 @@ private:
 
     int terminalColumns;
     int terminalRows;
-    CTerminalScreen screen;             // the part of the buffer that fits on the terminal, as the terminal shows it
+    CTerminalScreen screen;             // the cells of the buffer that fit on the terminal, as the terminal shows them
     std::vector<CCell> presented;       // the buffer as last presented, to skip unchanged cells
     std::vector<CChangedSpan> changes;  // this presentation's, and its pieces
     std::vector<CPiece> pieces;
