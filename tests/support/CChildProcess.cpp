@@ -178,3 +178,13 @@ void CChildProcess::End(int signal, std::chrono::milliseconds grace)
         status = ShellStatus(raw);
     reaped = true;
 }
+
+std::string ReadToEnd(int fd)
+{
+    std::string text;
+    char bytes[4096];
+    for (ssize_t count; (count = read(fd, bytes, sizeof bytes)) > 0;)
+        text.append(bytes, static_cast<std::size_t>(count));
+    close(fd);
+    return text;
+}

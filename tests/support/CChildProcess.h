@@ -60,3 +60,7 @@ private:
     std::optional<int> status;
     bool reaped = false;
 };
+
+// What has come through a pipe from a program, read until every writer has closed it; the
+// descriptor is closed then.
+std::string ReadToEnd(int fd);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -18,6 +20,15 @@ constexpr int handBackMs = 500;
 
 constexpr char autoWrapOff[] = "\x1b[?7l";  // writing the bottom-right cell must not scroll
 constexpr char autoWrapOn[] = "\x1b[?7h";
+
+// Without a terminal the game could only run unseen until it is killed, and outlive the session
+// that started it (ssh without a terminal, ssh -T or `ssh host command`; a service on pipes): it
+// says so, before anything is drawn, and ends.
+[[noreturn]] void NeedsTerminal()
+{
+    std::fputs("paddle: needs a terminal to play in (over SSH: ssh -t)\n", stderr);
+    std::exit(1);
+}
 
 }  // namespace
 
@@ -34,12 +45,8 @@ CTtyTerminal::CTtyTerminal() : CTtyTerminal(CTtyModes::OpenTerminal()) {}
 
 CTtyTerminal::CTtyTerminal(int terminal) : fd(terminal), device(terminal), output(device), modes(terminal)
 {
-    if (fd >= 0 && !modes.IsTerminal()) {
-        close(fd);
-        fd = -1;
-    }
-    if (fd < 0)
-        return;
+    if (fd < 0 || !modes.IsTerminal())
+        NeedsTerminal();
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     // The handlers come first and go last: a signal at any moment in between finds what it must
     // undo.
@@ -152,8 +159,6 @@ void CTtyTerminal::HangUp()
 
 int CTtyTerminal::Read(unsigned char* bytes, int size, int timeoutMs)
 {
-    if (fd < 0)
-        return -1;
     if (!modes.InForeground()) {
         WaitForForegroundAgain();
         return 0;
@@ -172,8 +177,6 @@ int CTtyTerminal::Read(unsigned char* bytes, int size, int timeoutMs)
 // the terminal back finishes it first.
 void CTtyTerminal::Write(const char* bytes, std::size_t size)
 {
-    if (fd < 0)
-        return;
     if (!modes.InForeground()) {
         WaitForForegroundAgain();
         return;  // the screen is repainted whole now
@@ -187,12 +190,12 @@ void CTtyTerminal::Write(const char* bytes, std::size_t size)
 bool CTtyTerminal::Backlogged()
 {
     int queued = 0;
-    return output.HeldBack() > 0 || (fd >= 0 && ioctl(fd, TIOCOUTQ, &queued) == 0 && queued > 0);
+    return output.HeldBack() > 0 || (ioctl(fd, TIOCOUTQ, &queued) == 0 && queued > 0);
 }
 
 bool CTtyTerminal::PacedByAnswers()
 {
-    return fd >= 0;
+    return true;
 }
 
 // Waits for input up to `milliseconds` (-1: no limit), writing the output held back meanwhile
@@ -227,10 +230,9 @@ long long CTtyTerminal::Now()
     return device.Now();
 }
 
-// Without a terminal the descriptor is -1, which poll() passes over: a plain sleep.
 int CTtyTerminal::Sleep(int milliseconds)
 {
-    if (fd >= 0 && !modes.InForeground())
+    if (!modes.InForeground())
         WaitForForegroundAgain();
     const long long end = device.Now() + milliseconds;
     WaitForInput(milliseconds);
@@ -240,13 +242,13 @@ int CTtyTerminal::Sleep(int milliseconds)
 int CTtyTerminal::Columns()
 {
     winsize size{};
-    return fd >= 0 && ioctl(fd, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+    return ioctl(fd, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
 }
 
 int CTtyTerminal::Rows()
 {
     winsize size{};
-    return fd >= 0 && ioctl(fd, TIOCGWINSZ, &size) == 0 ? size.ws_row : 0;
+    return ioctl(fd, TIOCGWINSZ, &size) == 0 ? size.ws_row : 0;
 }
 
 bool CTtyTerminal::TakeRepaint()
@@ -259,8 +261,6 @@ bool CTtyTerminal::TakeRepaint()
 
 void CTtyTerminal::SetSignalKeys(bool on)
 {
-    if (fd < 0)
-        return;
     const CHeldSignals held(HandledSignals());
     modes.SetSignalKeys(on);
     if (modesTaken && modes.InForeground())
@@ -272,7 +272,7 @@ void CTtyTerminal::SetSignalKeys(bool on)
 bool CTtyTerminal::RaiseSignalKey(int code)
 {
     const int signal = code == 3 ? SIGINT : code == 28 ? SIGQUIT : code == 26 ? SIGTSTP : 0;
-    if (fd < 0 || signal == 0)
+    if (signal == 0)
         return false;
     raise(signal);
     return true;

@@ -17,8 +17,9 @@ class CTtyTerminal final : public CTerminalIo, private CSignalTarget {
 public:
     // The controlling terminal, or without one the terminal standard input and output are on.
     CTtyTerminal();
-    // The terminal open on `fd`, which this object closes once it hands the terminal back; -1
-    // for none.
+    // The terminal open on `fd`, which this object closes once it hands the terminal back. Where
+    // there is none (-1, or a descriptor that is no terminal), the game cannot be played: it
+    // says so in a line on standard error and the process ends with status 1.
     explicit CTtyTerminal(int fd);
     ~CTtyTerminal() override;
     CTtyTerminal(const CTtyTerminal&) = delete;
