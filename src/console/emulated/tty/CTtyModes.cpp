@@ -57,15 +57,9 @@ void CTtyModes::WaitForForeground() const
     }
 }
 
-bool CTtyModes::IsTerminal() const
+bool CTtyModes::ReadFound()
 {
-    termios modes{};
-    return tcgetattr(fd, &modes) == 0;
-}
-
-void CTtyModes::ReadFound()
-{
-    tcgetattr(fd, &found);
+    return tcgetattr(fd, &found) == 0;
 }
 
 // The modes found, with raw input, no output processing and the signal keys as set.

@@ -24,10 +24,9 @@ public:
     // A job started in the background waits, stopped, until it is brought to the foreground.
     void WaitForForeground() const;
 
-    // Whether the descriptor is a terminal at all.
-    bool IsTerminal() const;
-    // Reads the modes found, which HandBack sets again.
-    void ReadFound();
+    // Reads the modes found, which HandBack sets again; false where they cannot be read (the
+    // descriptor is no terminal, or none at all).
+    bool ReadFound();
     // Whether Ctrl+C, Ctrl+Z and Ctrl+\ act as signals in the game's modes; Take sets it.
     void SetSignalKeys(bool on) { signalKeys = on; }
 

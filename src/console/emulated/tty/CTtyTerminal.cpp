@@ -45,15 +45,17 @@ CTtyTerminal::CTtyTerminal() : CTtyTerminal(CTtyModes::OpenTerminal()) {}
 
 CTtyTerminal::CTtyTerminal(int terminal) : fd(terminal), device(terminal), output(device), modes(terminal)
 {
-    if (fd < 0 || !modes.IsTerminal())
+    // The modes are read once the terminal is the game's to take: in the background they would
+    // be the shell's. Where they cannot be read there is no terminal to play in, and none to hand
+    // back: modes made up instead (all zeros, whose speed B0 hangs up a serial line) never are.
+    modes.WaitForForeground();
+    if (!modes.ReadFound())
         NeedsTerminal();
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-    // The handlers come first and go last: a signal at any moment in between finds what it must
-    // undo.
+    // The handlers come first and go last: a signal at any moment from taking the terminal to
+    // handing it back finds what it must undo.
     signals.Install(*this);
-    modes.WaitForForeground();
     const CHeldSignals held(HandledSignals());
-    modes.ReadFound();
     holding = true;
     TakeModes();
 }
