@@ -2,6 +2,7 @@
 
 #include "PollUntil.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -136,10 +137,10 @@ void CPtyProcess::HangUp()
     master = -1;
 }
 
-std::string CPtyProcess::Output() const
+std::string CPtyProcess::Output(std::size_t from) const
 {
     const std::lock_guard<std::mutex> held(lock);
-    return output;
+    return output.substr(std::min(from, output.size()));
 }
 
 CVtScreen CPtyProcess::Screen(int columns, int rows) const

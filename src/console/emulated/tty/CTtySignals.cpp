@@ -37,6 +37,9 @@ sigset_t EndingSignals()
     return signals;
 }
 
+// The signals held off but in the wait for input.
+constexpr int waitSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
+
 void SetHandler(int signal, void (*handler)(int), int flags, struct sigaction* previous)
 {
     struct sigaction action {};
@@ -77,17 +80,36 @@ void CTtySignals::Install(CSignalTarget& terminal)
     SetHandler(SIGCONT, OnContinueSignal, SA_RESTART, &previous[SIGCONT]);
     SetHandler(SIGWINCH, OnResizeSignal, SA_RESTART, &previous[SIGWINCH]);
     SetHandler(SIGPIPE, SIG_IGN, 0, &previous[SIGPIPE]);
+    sigset_t heldOff;
+    sigemptyset(&heldOff);
+    for (int signal : waitSignals)
+        sigaddset(&heldOff, signal);
+    sigprocmask(SIG_BLOCK, &heldOff, &found);
+    waitMask = found;
+    for (int signal : waitSignals)
+        sigdelset(&waitMask, signal);
 }
 
 void CTtySignals::Remove()
 {
-    const sigset_t ending = EndingSignals();
-    for (int signal = 1; signal < NSIG; ++signal)
-        if (sigismember(&ending, signal))
+    {
+        const CHeldSignals held(HandledSignals());
+        const sigset_t ending = EndingSignals();
+        for (int signal = 1; signal < NSIG; ++signal)
+            if (sigismember(&ending, signal))
+                sigaction(signal, &previous[signal], nullptr);
+        for (int signal : {SIGTSTP, SIGCONT, SIGWINCH, SIGPIPE})
             sigaction(signal, &previous[signal], nullptr);
-    for (int signal : {SIGTSTP, SIGCONT, SIGWINCH, SIGPIPE})
-        sigaction(signal, &previous[signal], nullptr);
-    target = nullptr;
+        target = nullptr;
+    }
+    sigprocmask(SIG_SETMASK, &found, nullptr);
+}
+
+void CTtySignals::LetThrough() const
+{
+    sigset_t held;
+    sigprocmask(SIG_SETMASK, &waitMask, &held);
+    sigprocmask(SIG_SETMASK, &held, nullptr);
 }
 
 sigset_t OneSignal(int signal)

@@ -41,14 +41,29 @@ private:
 };
 
 // The handlers of one terminal, from Install to Remove; one at a time in a process.
+//
+// A stop (SIGTSTP), a resume (SIGCONT) and a resize (SIGWINCH) are held off but in the wait for
+// input, which lets them in (ppoll with WaitMask): one that lands between the host's look for a
+// repaint and that wait is taken as the wait begins, and wakes it, instead of waiting for the next
+// key. So their handlers, the only ones that change the output held back and the repaint flag and
+// return, never cut into the game's thread elsewhere; a signal that ends the process may, but the
+// thread never runs again after it.
 class CTtySignals {
 public:
     // Every signal whose default ends the process hands the terminal back first, then ends it as
     // it would have; Ctrl+Z hands it back while stopped; a resume takes it again; a resize asks
-    // for a repaint; SIGPIPE is ignored. A signal found ignored (nohup) stays ignored.
+    // for a repaint; SIGPIPE is ignored. A signal found ignored (nohup) stays ignored. From here
+    // on the stop, the resume and the resize are held off but in the wait.
     void Install(CSignalTarget& target);
-    // The dispositions found, put back; call it with the handled signals held.
+    // The dispositions and the signal mask found, put back: a stop, a resume or a resize that
+    // came since the last wait takes its own course then.
     void Remove();
+    // The signal mask of the wait for input: the one found, which lets in the stop, the resume and
+    // the resize.
+    const sigset_t& WaitMask() const { return waitMask; }
+    // Lets the signals held off in now, outside the wait: for the resume that a stop leaves
+    // behind it, held off while the handler that stopped ran.
+    void LetThrough() const;
     // SIGCONTs received so far: whether a stop took.
     static int Continues();
     // Ends the process as SIGHUP ends it, even where SIGHUP is ignored (nohup): for a terminal
@@ -62,4 +77,6 @@ private:
     static void OnResizeSignal(int signal);
 
     struct sigaction previous[NSIG] {};  // the dispositions found, by signal number
+    sigset_t found{};                    // the signal mask found
+    sigset_t waitMask{};
 };

@@ -120,6 +120,7 @@ void CTtyTerminal::WaitForForegroundAgain()
     while (!modes.InForeground()) {
         const int continuesBefore = CTtySignals::Continues();
         kill(0, SIGTTIN);
+        signals.LetThrough();  // the resume, held off outside the wait
         if (CTtySignals::Continues() == continuesBefore && !modes.InForeground())
             HangUp();
     }
@@ -139,8 +140,8 @@ void CTtyTerminal::Restore()
         const CHeldSignals held(HandledSignals());
         HandBack();
         holding = false;
-        signals.Remove();
-    }  // a signal that came meanwhile takes its own course now, the terminal handed back
+    }
+    signals.Remove();  // a signal that came meanwhile takes its own course now, the terminal handed back
     close(fd);
     fd = -1;
 }
@@ -188,7 +189,9 @@ void CTtyTerminal::Write(const char* bytes, std::size_t size)
 }
 
 // Output held back, or, where the terminal tells (a serial line does; a pseudo-terminal, whose
-// reader is another program, does not), waiting in the terminal's own queue.
+// reader is another program, does not), waiting in the terminal's own queue. The size held back
+// is read under the mask that holds off the handlers that change it and return (a stop, a
+// resume): they run only in the wait.
 bool CTtyTerminal::Backlogged()
 {
     int queued = 0;
@@ -202,7 +205,9 @@ bool CTtyTerminal::PacedByAnswers()
 
 // Waits for input up to `milliseconds` (-1: no limit), writing the output held back meanwhile
 // every few milliseconds. True once input is there; false when the time has passed, a signal
-// came, or the output held back has all been written.
+// came, or the output held back has all been written. The stop, the resume and the resize are
+// let in for the wait alone: one that came since the host last looked for a repaint ends it at
+// once.
 bool CTtyTerminal::WaitForInput(int milliseconds)
 {
     constexpr int retryMs = CHeldBackWriter::retryMs;
@@ -213,7 +218,10 @@ bool CTtyTerminal::WaitForInput(int milliseconds)
         if (backlogged)
             wait = wait < 0 ? retryMs : std::min(wait, retryMs);
         pollfd input{fd, POLLIN, 0};
-        const int ready = poll(&input, 1, wait);
+        const timespec timeout{wait / 1000, static_cast<long>(wait % 1000) * 1000000};
+        const int ready = ppoll(&input, 1, wait < 0 ? nullptr : &timeout, &signals.WaitMask());
+        if (ready < 0)
+            signals.LetThrough();  // a stop taken in the wait leaves its resume held off behind it
         if (ready != 0)
             return ready > 0;
         if (!backlogged)
