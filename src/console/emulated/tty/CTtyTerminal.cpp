@@ -288,11 +288,15 @@ bool CTtyTerminal::RaiseSignalKey(int code)
     return true;
 }
 
+// The handlers write it on the way out, from room kept in this object: nothing is allocated
+// there. A sequence longer than the presenter ever makes is a fault to see at once.
 void CTtyTerminal::SetExitSequence(const char* bytes, std::size_t size)
 {
+    if (size > sizeof exitSequence)
+        std::abort();
     const CHeldSignals held(HandledSignals());
-    exitSize = std::min(size, sizeof exitSequence);
-    std::memcpy(exitSequence, bytes, exitSize);
+    exitSize = size;
+    std::memcpy(exitSequence, bytes, size);
 }
 
 bool CTtyTerminal::ErasesInBackground()

@@ -3,6 +3,7 @@
 #include "CHeldBackWriter.h"
 #include "CTtyModes.h"
 #include "CTtySignals.h"
+#include "console/emulated/CPresenter.h"
 #include "console/emulated/CTerminalIo.h"
 
 #include <csignal>
@@ -37,6 +38,8 @@ public:
     void SetSignalKeys(bool on) override;
     bool RaiseSignalKey(int code) override;
     bool ErasesInBackground() override;
+    // Keeps room for the presenter's longest; a longer one ends the process at once (SIGABRT),
+    // rather than be cut.
     void SetExitSequence(const char* bytes, std::size_t size) override;
     void Restore() override;
 
@@ -61,7 +64,7 @@ private:
     CTtySignals signals;
     bool holding = false;     // the terminal is the game's, from taking it to handing it back
     bool modesTaken = false;  // the game's modes are in force
-    char exitSequence[64]{};
+    char exitSequence[CPresenter::longestExitSequence]{};
     std::size_t exitSize = 0;
     volatile std::sig_atomic_t repaint = 0;
 };
