@@ -10,9 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <fstream>
+#include <filesystem>
 #include <pty.h>
-#include <sstream>
 #include <string>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -32,14 +31,6 @@ struct CNoTerminal {
     EPlace input;
     EPlace output;
 };
-
-std::string FileText(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 class NoTerminal : public ::testing::TestWithParam<CNoTerminal> {};
 
@@ -89,7 +80,7 @@ TEST_P(NoTerminal, TheGameSaysItNeedsATerminalAndEndsWithStatus1)
     EXPECT_EQ(*status, 1);
     EXPECT_EQ(ReadToEnd(errorPipe[0]), needsTerminal);
     EXPECT_EQ(ReadToEnd(outputPipe[0]), "") << "the game wrote to its standard output";
-    EXPECT_EQ(FileText(outputFile), "") << "the game wrote to its standard output";
+    EXPECT_EQ(std::filesystem::file_size(outputFile), 0u) << "the game wrote to its standard output";
     termios after{};
     tcgetattr(terminal, &after);
     EXPECT_EQ(ModesText(after), ModesText(before)) << "the game changed the modes of a terminal beside it";
