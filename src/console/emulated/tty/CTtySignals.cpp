@@ -40,6 +40,15 @@ sigset_t EndingSignals()
 // The signals held off but in the wait for input.
 constexpr int waitSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
 
+sigset_t WaitSignals()
+{
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (int signal : waitSignals)
+        sigaddset(&signals, signal);
+    return signals;
+}
+
 void SetHandler(int signal, void (*handler)(int), int flags, struct sigaction* previous)
 {
     struct sigaction action {};
@@ -62,6 +71,14 @@ const sigset_t& HandledSignals()
     return signals;
 }
 
+sigset_t OneSignal(int signal)
+{
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, signal);
+    return signals;
+}
+
 void CTtySignals::Install(CSignalTarget& terminal)
 {
     target = &terminal;
@@ -80,10 +97,7 @@ void CTtySignals::Install(CSignalTarget& terminal)
     SetHandler(SIGCONT, OnContinueSignal, SA_RESTART, &previous[SIGCONT]);
     SetHandler(SIGWINCH, OnResizeSignal, SA_RESTART, &previous[SIGWINCH]);
     SetHandler(SIGPIPE, SIG_IGN, 0, &previous[SIGPIPE]);
-    sigset_t heldOff;
-    sigemptyset(&heldOff);
-    for (int signal : waitSignals)
-        sigaddset(&heldOff, signal);
+    const sigset_t heldOff = WaitSignals();
     sigprocmask(SIG_BLOCK, &heldOff, &found);
     waitMask = found;
     for (int signal : waitSignals)
@@ -105,19 +119,13 @@ void CTtySignals::Remove()
     sigprocmask(SIG_SETMASK, &found, nullptr);
 }
 
-void CTtySignals::LetThrough() const
+// Signals pending and unblocked are delivered before sigprocmask returns.
+void CTtySignals::LetThrough()
 {
-    sigset_t held;
-    sigprocmask(SIG_SETMASK, &waitMask, &held);
-    sigprocmask(SIG_SETMASK, &held, nullptr);
-}
-
-sigset_t OneSignal(int signal)
-{
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, signal);
-    return signals;
+    const sigset_t heldOff = WaitSignals();
+    sigset_t before;
+    sigprocmask(SIG_UNBLOCK, &heldOff, &before);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 int CTtySignals::Continues()

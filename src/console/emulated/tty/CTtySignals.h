@@ -63,7 +63,7 @@ public:
     const sigset_t& WaitMask() const { return waitMask; }
     // Lets the signals held off in now, outside the wait: for the resume that a stop leaves
     // behind it, held off while the handler that stopped ran.
-    void LetThrough() const;
+    static void LetThrough();
     // SIGCONTs received so far: whether a stop took.
     static int Continues();
     // Ends the process as SIGHUP ends it, even where SIGHUP is ignored (nohup): for a terminal

@@ -120,7 +120,7 @@ void CTtyTerminal::WaitForForegroundAgain()
     while (!modes.InForeground()) {
         const int continuesBefore = CTtySignals::Continues();
         kill(0, SIGTTIN);
-        signals.LetThrough();  // the resume, held off outside the wait
+        CTtySignals::LetThrough();  // the resume, held off outside the wait
         if (CTtySignals::Continues() == continuesBefore && !modes.InForeground())
             HangUp();
     }
@@ -221,7 +221,7 @@ bool CTtyTerminal::WaitForInput(int milliseconds)
         const timespec timeout{wait / 1000, static_cast<long>(wait % 1000) * 1000000};
         const int ready = ppoll(&input, 1, wait < 0 ? nullptr : &timeout, &signals.WaitMask());
         if (ready < 0)
-            signals.LetThrough();  // a stop taken in the wait leaves its resume held off behind it
+            CTtySignals::LetThrough();  // a stop taken in the wait leaves its resume held off behind it
         if (ready != 0)
             return ready > 0;
         if (!backlogged)
