@@ -211,9 +211,9 @@ TEST_P(WakeUpInABox, IsShownAtOnceWithNoKey)
         // A repaint of the whole box, which asks where the cursor is; the answer follows at once.
         std::size_t from = game.Output().size();
         game.Resize(81 - attempt % 2, 25);  // never the size it has, which would signal nothing
-        ASSERT_TRUE(SpinUntil([&] { return game.Output(from).find(CPtyProcess::positionRequest) != std::string::npos; }, 3s))
+        ASSERT_TRUE(SpinUntil([&] { return game.Output(from).find(CPseudoTerminal::positionRequest) != std::string::npos; }, 3s))
             << "attempt " << attempt << ": a resize to the full size is not shown without a key";
-        from += game.Output(from).find(CPtyProcess::positionRequest);
+        from += game.Output(from).find(CPseudoTerminal::positionRequest);
         ASSERT_GT(LastRepaintDrawn(game.Output().substr(0, from)).first, smallColumns) << "attempt " << attempt;
         SpinFor(Spread(random, 100us));
         GetParam().send(game);
@@ -274,12 +274,12 @@ TEST_P(FrozenTerminal, SignalsStillEndTheGameWithinASecond)
     // Nobody reads, nor answers, and every resize makes the game want to repaint the screen: it
     // waits for the terminal instead, which shows as no byte written for several frames.
     game.SetReading(false);
-    long long written = BytesWritten(game.Pid());
+    long long written = ProcessWriteCounts(game.Pid()).bytes;
     auto writtenAt = CClock::now();
     for (int resize = 0; CClock::now() - writtenAt < 300ms && resize < 5000; ++resize) {
         game.Resize(80 + resize % 2, 25);
         std::this_thread::sleep_for(2ms);
-        if (const long long now = BytesWritten(game.Pid()); now != written) {
+        if (const long long now = ProcessWriteCounts(game.Pid()).bytes; now != written) {
             written = now;
             writtenAt = CClock::now();
         }
