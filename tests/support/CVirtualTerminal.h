@@ -63,7 +63,7 @@ public:
     void Resize(int columns, int rows);
     // The terminal sits at the end of a slow link (see CVirtualLink) and answers cursor position
     // requests, or never does (`answers`); the console paces its frames by the answers. `shown`
-    // is called each millisecond of the link.
+    // is called each millisecond of the link. Set before the console starts on the terminal.
     void SetLink(int bytesPerSecond, std::size_t holds, bool answers,
                  std::function<void(long long now, const CVtScreen&)> shown = {});
     const CVirtualLink& Link() const { return *link; }
@@ -82,10 +82,11 @@ public:
     // "signal key N".
     const std::vector<std::string>& Events() const { return events; }
 
+    // Paced by its answers where it sits behind a link, which is set before the console starts.
+    CTerminalTraits Traits() override { return {.pacedByAnswers = link.has_value()}; }
     int Read(unsigned char* bytes, int size, int timeoutMs) override;
     void Write(const char* bytes, std::size_t size) override;
     bool Backlogged() override { return !heldBack.empty(); }
-    bool PacedByAnswers() override { return link.has_value(); }
     long long Now() override { return now; }
     int Sleep(int milliseconds) override;
     int Columns() override { return screen.Columns(); }

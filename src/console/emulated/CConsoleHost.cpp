@@ -56,10 +56,11 @@ void CConsoleHost::Stop()
 
 CConsoleHost::CConsoleHost(CTerminalIo& io)
     : terminal(io),
+      traits(io.Traits()),
       screen(std::clamp(io.Columns(), minimumColumns, maximumSize), std::clamp(io.Rows(), minimumRows, maximumSize)),
-      presenter(Utf8Locale(), TerminalColumns(), TerminalRows(), io.ErasesInBackground())
+      presenter(Utf8Locale(), TerminalColumns(), TerminalRows(), traits.erasesInBackground)
 {
-    if (io.TakesStandardOutput())
+    if (traits.takesStandardOutput)
         capture.Start(
             [](void* host, const char* bytes, std::size_t size) { static_cast<CConsoleHost*>(host)->Write(bytes, size); }, this);
 }
@@ -188,7 +189,7 @@ void CConsoleHost::Present(bool last)
     if (terminal.TakeRepaint())
         Refit();
     const long long now = terminal.Now();
-    const bool paced = terminal.PacedByAnswers();
+    const bool paced = traits.pacedByAnswers;
     if (!last && terminal.Backlogged())
         return;
     if (!last && paced && !pacer.MaySend(now)) {
