@@ -1,6 +1,7 @@
 #include "Page.h"
 
 #include <emscripten/em_js.h>
+#include <emscripten/emscripten.h>
 
 // Module.page: Write(bytes), KeysWaiting(), Take(count) and Wait(ms), whose promise settles once
 // a key is waiting or the time has passed, and the terminal's size.
@@ -11,7 +12,15 @@ EM_JS(int, PageTake, (unsigned char* bytes, int size), {
     HEAPU8.set(taken, bytes);
     return taken.length;
 });
-EM_ASYNC_JS(void, PageWait, (int milliseconds), { await Module.page.Wait(milliseconds); });
 EM_JS(int, PageColumns, (), { return Module.page.columns; });
 EM_JS(int, PageRows, (), { return Module.page.rows; });
 EM_JS(double, PageNow, (), { return performance.now(); });
+
+// A function of Asyncify's, whose import goes by a name of its own: the callers, which see only
+// Page.h, reach it through this one.
+EM_ASYNC_JS(void, AwaitPage, (int milliseconds), { await Module.page.Wait(milliseconds); });
+
+void PageWait(int milliseconds)
+{
+    AwaitPage(milliseconds);
+}
