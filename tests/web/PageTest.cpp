@@ -160,8 +160,12 @@ TEST_P(PlayTest, TheIntroductionBoxFirstThenTheCourtOnSpaceAndTheBallMovingFrame
 TEST_P(PlayTest, TabSwitchesTheCheatModeAndUpAndDownMoveThePad)
 {
     StartPlaying();
-    // A click beside the terminal leaves the keys with it.
+    // A click beside the terminal leaves the keys with it: the page gives them back once the click
+    // has taken them away, in a task of its own, which on a loaded machine Chromium has run after
+    // a key pressed at once, and the key went to the page. A person's key comes later: so does
+    // the test's.
     page->Click("keys");
+    ASSERT_TRUE(PollUntil([&] { return page->HasFocus(".xterm-helper-textarea"); })) << "the keys stay away from the terminal";
     page->Press("Tab");
     ASSERT_TRUE(WaitForStatus([](const CStatus& status) { return status.cheat == "cheat off  "; })) << screen.Picture();
     const int top = ReadStatus(screen).padY;

@@ -22,6 +22,7 @@
 //                  the browser has drawn in that rectangle (CSS pixels)
 //   viewport       "WIDTH HEIGHT SCROLLWIDTH SCROLLHEIGHT SCALE": the window's layout size, the
 //                  size of the page in it, and the scale it is shown at (below 1 zoomed out)
+//   focused SELECTOR  "focused" or "not focused": whether the element has the keyboard's focus
 //   text SELECTOR  the element's text, each run of white space one space
 //   attribute SELECTOR NAME  "=" and the element's attribute, or "absent"
 //   writes         a line per write into the terminal, its bytes in hex
@@ -93,6 +94,9 @@ const commands = {
     const root = document.documentElement;
     return [[root.clientWidth, root.clientHeight, root.scrollWidth, root.scrollHeight, visualViewport.scale].join(" ")];
   }),
+  async focused(selector) {
+    return [(await page.evaluate((selector) => document.activeElement?.matches(selector) ?? false, selector)) ? "focused" : "not focused"];
+  },
   text: (selector) => page.$eval(selector, (element) => [element.textContent.replace(/\s+/g, " ").trim()]),
   attribute: (words) => {
     const [selector, name] = words.split(" ");
