@@ -85,7 +85,8 @@ public:
     CViewport Viewport();
     // How many of the device pixels the browser has drawn in the box have each colour, 0xRRGGBB.
     std::map<std::uint32_t, int> Colours(const CBox& box);
-    // The text of the element the selector finds, each run of white space one space.
+    // The text of the element the selector finds as the page shows it, without what is not shown,
+    // each run of white space one space.
     std::string Text(const std::string& selector);
     // The attribute of the element the selector finds; none where it has no such attribute.
     std::optional<std::string> Attribute(const std::string& selector, const std::string& name);
