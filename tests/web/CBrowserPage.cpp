@@ -1,12 +1,9 @@
 #include "CBrowserPage.h"
 
-#include <algorithm>
 #include <fcntl.h>
-#include <filesystem>
 #include <sstream>
 #include <stdexcept>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -14,8 +11,6 @@ namespace {
 // The browser's start (Firefox takes seconds, and a start that fails is tried again) and the
 // page's load.
 constexpr std::chrono::seconds openTimeout{60};
-// The wait for a browser's slot: the tests that hold them end within seconds.
-constexpr std::chrono::seconds slotTimeout{60};
 // The browser's end and the driver's.
 constexpr std::chrono::seconds endTimeout{10};
 
@@ -49,9 +44,6 @@ std::vector<double> Numbers(const std::string& line)
 
 CBrowserPage::CBrowserPage(const std::string& driver, const std::string& folder, const COptions& options)
 {
-    const unsigned browsers = std::max(1u, std::thread::hardware_concurrency() / 3);
-    const std::filesystem::path slots = std::filesystem::temp_directory_path() / ("paddle-browsers-" + std::to_string(getuid()));
-    slot = std::make_unique<CSharedSlot>(slots.string(), browsers, slotTimeout);
     int requests[2];
     int answers[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, requests) != 0)

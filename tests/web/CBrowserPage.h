@@ -2,7 +2,6 @@
 
 #include "CChildProcess.h"
 #include "CLineClient.h"
-#include "CSharedSlot.h"
 
 #include <chrono>
 #include <cstdint>
@@ -16,10 +15,7 @@
 // process of its own: keys pressed on the browser's keyboard, clicks, taps and swipes on a touch
 // screen, and what the page's terminal shows and was sent, and where the page's elements are,
 // read back. Each request waits for the driver's answer and throws if it reports an error or
-// gives none in time. A third of the machine's cores, at least one, may run a browser at once:
-// every page of the machine's tests, whichever process opens it, waits for one of as many shared
-// slots, so that tests run side by side never load the machine so far that a browser fails to
-// start or the page falls far behind its keys.
+// gives none in time.
 class CBrowserPage {
 public:
     struct COptions {
@@ -102,7 +98,6 @@ public:
 private:
     std::vector<std::string> Request(const std::string& command, std::chrono::seconds timeout = std::chrono::seconds(30));
 
-    std::unique_ptr<CSharedSlot> slot;
     std::unique_ptr<CLineClient> pageDriver;
     std::unique_ptr<CChildProcess> node;
 };
