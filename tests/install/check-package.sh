@@ -77,5 +77,5 @@ lintian --fail-on "$lintian_fails_on" --display-info --pedantic --display-experi
   fail "lintian: $(grep -v 'running with root privileges' "$work/lintian.log")"
 tags=$(grep -Ec '^[EWIPXO]: ' "$work/lintian.log" || true)
 echo "$(basename "$deb"): usr/games/paddle, man6/paddle.6.gz, doc/paddle/copyright and changelog.gz, Depends: $depends;" \
-  "lintian, failing on $lintian_fails_on: $tags tags"
+  "lintian (failing on $lintian_fails_on) found $tags tags"
 grep -E '^[EWIPXO]: ' "$work/lintian.log" || true
