@@ -327,9 +327,9 @@ INSTANTIATE_TEST_SUITE_P(Pty, AbsurdSize,
 
 // ---------------------------------------------------------------------------------------------
 // Esc ends the game with status 0 within 1.5 s whatever comes after it or before it: a key in a
-// write of its own 45, 60 or 100 ms later (once read with the Esc as one Alt key and both lost),
-// at four points of a frame; the end of a write of 50 or of 4,000 keys (once dropped with them
-// after a second's wait). The terminal answers the game's position requests meanwhile.
+// write of its own 45, 60 or 100 ms later, at four points of a frame (the two make no Alt key),
+// and the end of a write of 50 or of 4,000 keys (which the game drops after a second, but never
+// the Esc). The terminal answers the game's position requests meanwhile.
 
 constexpr auto escToEnd = 1500ms;
 constexpr std::chrono::milliseconds framePoints[] = {0ms, 12ms, 25ms, 37ms};
@@ -356,26 +356,37 @@ void WaitForFramePoint(const CPtyProcess& game, std::chrono::milliseconds point)
     std::this_thread::sleep_for(point);
 }
 
-// The game's status, and how long after `from` it ended.
-std::pair<std::optional<int>, CClock::duration> WaitForEnd(CPtyProcess& game, CClock::time_point from)
-{
-    const auto until = from + 5s;
-    while (!ProcessEnded(game.Pid()) && CClock::now() < until)
-        std::this_thread::sleep_for(1ms);
-    const auto endedAt = CClock::now();
-    return {game.Wait(5s), endedAt - from};
-}
-
 long long Milliseconds(CClock::duration duration)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(duration).count();
 }
 
+// One try: in a game at play, `point` into a frame, `type` types an Esc and what comes with it;
+// the game must end with status 0 within escToEnd of the moment it began, the terminal handed
+// back. Returns how long it took.
+CClock::duration EndByEsc(const std::string& what, std::chrono::milliseconds point, const std::function<void(CPtyProcess&)>& type)
+{
+    const std::unique_ptr<CPtyProcess> game = StartPlaying();
+    if (game == nullptr) {
+        ADD_FAILURE() << what << ": the game did not start playing";
+        return {};
+    }
+    WaitForFramePoint(*game, point);
+    const auto typedAt = CClock::now();
+    type(*game);
+    const auto until = typedAt + 5s;
+    while (!ProcessEnded(game->Pid()) && CClock::now() < until)
+        std::this_thread::sleep_for(1ms);
+    const auto took = CClock::now() - typedAt;
+    EXPECT_EQ(game->Wait(5s), 0) << what;
+    EXPECT_LE(took, escToEnd) << what;
+    ExpectHandedBack(*game, what);
+    return took;
+}
+
 // Each try's time from the Esc to the game's end, for the record: the median and the longest.
 void Report(const std::string& what, std::vector<CClock::duration> times)
 {
-    if (times.empty())
-        return;
     std::sort(times.begin(), times.end());
     std::printf("[ FIGURE   ] %s: Esc to the game's end, median %lld ms, at most %lld ms, in %zu tries\n", what.c_str(),
                 Milliseconds(times[times.size() / 2]), Milliseconds(times.back()), times.size());
@@ -394,25 +405,19 @@ TEST_P(EscThenKey, EndsTheGameAtAnyPointOfAFrame)
         const char* name;
         const char* bytes;
     } keys[] = {{"Up", "\x1b[A"}, {"Tab", "\t"}, {"x", "x"}};
+    const std::chrono::milliseconds gap = GetParam().gap;
     std::vector<CClock::duration> times;
     for (const auto& key : keys)
-        for (const std::chrono::milliseconds point : framePoints) {
-            const std::string what = std::string(key.name) + " " + std::to_string(GetParam().gap.count()) + " ms after Esc, " +
-                                     std::to_string(point.count()) + " ms into a frame";
-            const std::unique_ptr<CPtyProcess> game = StartPlaying();
-            ASSERT_NE(game, nullptr) << what << ": the game did not start playing";
-            WaitForFramePoint(*game, point);
-            const auto escAt = CClock::now();
-            game->Type("\x1b");
-            std::this_thread::sleep_until(escAt + GetParam().gap);
-            game->Type(key.bytes);
-            const auto [status, after] = WaitForEnd(*game, escAt);
-            EXPECT_EQ(status, 0) << what;
-            EXPECT_LE(after, escToEnd) << what;
-            ExpectHandedBack(*game, what);
-            times.push_back(after);
-        }
-    Report(std::string("a key ") + std::to_string(GetParam().gap.count()) + " ms after Esc", times);
+        for (const std::chrono::milliseconds point : framePoints)
+            times.push_back(EndByEsc(std::string(key.name) + " " + std::to_string(gap.count()) + " ms after Esc, " +
+                                         std::to_string(point.count()) + " ms into a frame",
+                                     point, [&](CPtyProcess& game) {
+                                         const auto escAt = CClock::now();
+                                         game.Type("\x1b");
+                                         std::this_thread::sleep_until(escAt + gap);
+                                         game.Type(key.bytes);
+                                     }));
+    Report("a key " + std::to_string(gap.count()) + " ms after Esc", times);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pty, EscThenKey,
@@ -427,7 +432,7 @@ struct CBurst {
 
 class EscEndingABurst : public ::testing::TestWithParam<CBurst> {};
 
-// Keys the game acts on and one it does not, as typed during a stall or pasted.
+// Keys the game acts on and one it does not, as typed during a stall or pasted, the Esc last.
 TEST_P(EscEndingABurst, EndsTheGame)
 {
     const std::string some[] = {"x", "\t", " ", "\x1b[A", "\x1b[B"};
@@ -437,20 +442,10 @@ TEST_P(EscEndingABurst, EndsTheGame)
     burst += "\x1b";
     std::vector<CClock::duration> times;
     for (const std::chrono::milliseconds point : {framePoints[0], framePoints[2]})
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            const std::string what =
-                std::to_string(GetParam().keys) + " keys and Esc, " + std::to_string(point.count()) + " ms into a frame";
-            const std::unique_ptr<CPtyProcess> game = StartPlaying();
-            ASSERT_NE(game, nullptr) << what << ": the game did not start playing";
-            WaitForFramePoint(*game, point);
-            const auto writtenAt = CClock::now();
-            game->Type(burst);
-            const auto [status, after] = WaitForEnd(*game, writtenAt);
-            EXPECT_EQ(status, 0) << what;
-            EXPECT_LE(after, escToEnd) << what;
-            ExpectHandedBack(*game, what);
-            times.push_back(after);
-        }
+        for (int attempt = 0; attempt < 2; ++attempt)
+            times.push_back(
+                EndByEsc(std::to_string(GetParam().keys) + " keys and Esc, " + std::to_string(point.count()) + " ms into a frame",
+                         point, [&](CPtyProcess& game) { game.Type(burst); }));
     Report(std::to_string(GetParam().keys) + " keys and Esc in one write", times);
 }
 
