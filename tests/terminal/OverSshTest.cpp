@@ -3,6 +3,7 @@
 // gets the introduction box drawn in UTF-8, plays with keys of their own that reach no one else,
 // and ends either by Esc, when the session ends with the game's status 0, or by their client being
 // killed, which hangs the game up. The server fails the test if any game or session is left.
+#include "CChildProcess.h"
 #include "CSshClient.h"
 #include "CSshServer.h"
 #include "GameScreen.h"
@@ -14,10 +15,12 @@
 
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -110,6 +113,33 @@ TEST(OverSsh, PlayersConnectingAtOnceEachGetTheirOwnGameAndLeaveNothingBehind)
     }
 }
 
+// A session without a terminal (ssh -T, as a command given to ssh asks for none): the game says
+// so, and how to get one, in a line that reaches the client, and the session ends at once with
+// the game's status 1, instead of a game that plays unseen and outlives its client.
+TEST(OverSsh, WithoutATerminalTheGameSaysItNeedsOneAndTheSessionEnds)
+{
+    if (!RequireTools({"/usr/sbin/sshd", "ssh", "ssh-keygen"}))
+        return;
+    CSshServer server(PADDLE_BINARY);
+    int input[2];
+    int output[2];
+    int error[2];
+    ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(error, O_CLOEXEC), 0);
+    CChildProcess::COptions options;
+    options.descriptors = {input[0], output[1], error[1]};
+    CChildProcess client(server.ClientCommand({"-T"}), options);
+    for (const int fd : {input[0], output[1], error[1]})
+        close(fd);
+    const std::optional<int> status = client.Wait(20s);
+    close(input[1]);
+    ASSERT_TRUE(status.has_value()) << "the session did not end\nsshd's log:\n" << server.Log();
+    EXPECT_EQ(*status, 1);
+    EXPECT_EQ(ReadToEnd(error[0]), "paddle: needs a terminal to play in (over SSH: ssh -t)\n");
+    EXPECT_EQ(ReadToEnd(output[0]), "");
+}
+
 }  // namespace
 
 namespace {
@@ -158,11 +188,11 @@ TEST_F(OneOverSsh, AStoppedClientsGameGoesQuiet)
     ASSERT_GT(ssh, 0);
     kill(ssh, SIGSTOP);
     // The game notices within a few frames: its writes stop.
-    long long written = BytesWritten(game);
+    long long written = ProcessWriteCounts(game).bytes;
     auto writtenAt = std::chrono::steady_clock::now();
     EXPECT_TRUE(PollUntil(
         [&] {
-            if (const long long now = BytesWritten(game); now != written) {
+            if (const long long now = ProcessWriteCounts(game).bytes; now != written) {
                 written = now;
                 writtenAt = std::chrono::steady_clock::now();
             }
@@ -170,9 +200,9 @@ TEST_F(OneOverSsh, AStoppedClientsGameGoesQuiet)
         },
         10s))
         << "the game never stopped writing";
-    const long long before = BytesWritten(game);
+    const long long before = ProcessWriteCounts(game).bytes;
     std::this_thread::sleep_for(5s);  // the quiet spell measured
-    const long long during = BytesWritten(game) - before;
+    const long long during = ProcessWriteCounts(game).bytes - before;
     std::printf("[ FIGURE   ] the game wrote %lld bytes in 5 s to a stopped client\n", during);
     EXPECT_LT(during, 100) << "the game goes on writing to a client that has stopped";
     kill(ssh, SIGCONT);
