@@ -113,7 +113,13 @@ async function Play() {
 }
 
 // The keys stay with the terminal, and xterm.js keeps those it sends from the browser: F1 is the
-// game's help, not the browser's.
+// game's help, not the browser's. A click beside the terminal leaves it the focus, since a key
+// pressed at once would reach the browser before a focus given back later; where the page loses
+// the focus all the same, it is given back.
+document.addEventListener("mousedown", (event) => {
+  if (!terminal.element.contains(event.target))
+    event.preventDefault();
+});
 terminal.textarea.addEventListener("blur", () => setTimeout(() => terminal.focus()));
 document.getElementById("again").addEventListener("click", Play);
 Play();
