@@ -99,9 +99,13 @@ void CBrowserPage::Tap(const std::string& selector)
     Request("tap " + selector);
 }
 
-void CBrowserPage::Swipe(int distance)
+std::vector<double> CBrowserPage::Swipe(int distance, int moves, std::chrono::milliseconds period)
 {
-    Request("swipe " + std::to_string(distance));
+    std::vector<double> gaps;
+    for (const std::string& gap :
+         Request("swipe " + std::to_string(distance) + " " + std::to_string(moves) + " " + std::to_string(period.count())))
+        gaps.push_back(std::stod(gap));
+    return gaps;
 }
 
 void CBrowserPage::SetView(const std::string& view)
@@ -187,11 +191,13 @@ std::vector<std::string> CBrowserPage::Writes()
     return writes;
 }
 
-std::vector<std::string> CBrowserPage::Inputs()
+std::vector<CBrowserPage::CInput> CBrowserPage::Inputs()
 {
-    std::vector<std::string> inputs;
-    for (const std::string& hex : Request("inputs"))
-        inputs.push_back(FromHex(hex));
+    std::vector<CInput> inputs;
+    for (const std::string& line : Request("inputs")) {
+        const std::vector<std::string> words = Split(line, ' ');
+        inputs.push_back({FromHex(words.at(0)), words.at(1) == "keyboard"});
+    }
     return inputs;
 }
 

@@ -309,6 +309,38 @@ TEST_P(PlayTest, EscAfterAFloodEndsTheGameAtOnce)
     EXPECT_LE(ended, 3s);
 }
 
+// A swipe's steps as fast as a finger makes them, touchmove events 16 ms apart, in a window of
+// either browser: each step is a key of its own, never taken for a key held down, and moves the
+// pad. Where a loaded machine sent the events 80 ms or more apart, as a key repeats no more, the
+// swipe is made again.
+TEST_P(PlayTest, EveryStepOfAFastSwipeMovesThePad)
+{
+    StartPlaying();
+    page->Press("Tab");
+    ASSERT_TRUE(WaitForStatus([](const CStatus& status) { return status.cheat == "cheat off  "; })) << screen.Picture();
+    const double row = page->Boxes(".xterm-screen").at(0).height / 25;
+    bool judged = false;
+    for (int attempt = 0; attempt < 3 && !judged; ++attempt) {
+        const int top = ReadStatus(screen).padY;
+        const int steps = top >= 9 ? -3 : 3;
+        const std::vector<double> gaps =
+            page->Swipe(static_cast<int>(std::lround((steps * 3 + (steps > 0 ? 0.5 : -0.5)) * row)), 3, 16ms);
+        std::string measured;
+        for (double gap : gaps) {
+            measured += ' ';
+            measured += std::to_string(std::lround(gap));
+        }
+        std::printf("[ FIGURE   ] %s: the swipe's touchmove events came%s ms apart\n", GetParam().name, measured.c_str());
+        ASSERT_EQ(gaps.size(), 2u) << "the page did not get three touchmove events";
+        const int expected = top + 3 * steps;
+        EXPECT_TRUE(WaitForStatus([&](const CStatus& status) { return status.padY == expected; }))
+            << "the pad went from " << top << " to " << ReadStatus(screen).padY << ", not " << expected << "\n"
+            << screen.Picture();
+        judged = *std::max_element(gaps.begin(), gaps.end()) < 80;
+    }
+    EXPECT_TRUE(judged) << "the machine never sent the swipe's steps within 80 ms of each other";
+}
+
 // The two ways to play again once Esc has ended the game.
 struct CPlayAgain {
     const char* name;
@@ -585,7 +617,10 @@ TEST_P(TouchTest, TapsAndSwipesPlayTheGame)
     // A swipe sends a key for every three rows the finger travels, the pad's step.
     const double row = page->Boxes(".xterm-screen").at(0).height / 25;
     const auto swipe = [&](int steps) {
-        return [&, steps] { page->Swipe(static_cast<int>(steps * 3 * row + (steps > 0 ? row : -row))); };
+        return [&, steps] {
+            const int distance = static_cast<int>(steps * 3 * row + (steps > 0 ? row : -row));
+            page->Swipe(distance, std::max(1, std::abs(distance) / 4), 0ms);
+        };
     };
     const struct {
         const char* how;
@@ -629,8 +664,9 @@ TEST_P(TouchTest, SolidCellsJoinWithoutASeam)
     EXPECT_TRUE(JoinsSolidCells(*page));
 }
 
-// A tap on a key of the bar sends, through the terminal's input, what the key sends from the
-// keyboard: each pair read back from the terminal's input, a tap then a key press.
+// A tap on a key of the bar hands the game what the key sends from the keyboard, as a press of its
+// own where the keyboard's may be a held key's repeat: each pair read back from the input the page
+// handed the game, a tap then a key press.
 TEST_P(TouchTest, EachKeyOfTheBarSendsWhatTheKeyboardSends)
 {
     ASSERT_TRUE(WaitForBox(introBox)) << screen.Picture();
@@ -638,10 +674,12 @@ TEST_P(TouchTest, EachKeyOfTheBarSendsWhatTheKeyboardSends)
         const std::size_t before = page->Inputs().size();
         TapKey(key.bar);
         page->Press(key.keyboard);
-        std::vector<std::string> inputs;
+        std::vector<CBrowserPage::CInput> inputs;
         ASSERT_TRUE(PollUntil([&] { return (inputs = page->Inputs()).size() >= before + 2; })) << key.bar;
         ASSERT_EQ(inputs.size(), before + 2) << key.bar;
-        EXPECT_EQ(inputs[before], inputs[before + 1]) << key.bar;
+        EXPECT_EQ(inputs[before].bytes, inputs[before + 1].bytes) << key.bar;
+        EXPECT_FALSE(inputs[before].fromKeyboard) << key.bar;
+        EXPECT_TRUE(inputs[before + 1].fromKeyboard) << key.bar;
     }
 }
 

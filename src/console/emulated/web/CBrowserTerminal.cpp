@@ -7,15 +7,17 @@
 
 namespace {
 
-// The page's side, Module.page: Write(bytes), KeysWaiting(), Take(count) and Wait(ms), whose
-// promise settles once a key is waiting or the time has passed (-1: no time limit), and the
-// terminal's size.
+// The page's side, Module.page: Write(bytes), KeysWaiting(), Take(count), which gives up to
+// `count` bytes of one piece of input and whether it came from the keyboard (which repeats a key
+// held down), and Wait(ms), whose promise settles once a key is waiting or the time has passed
+// (-1: no time limit), and the terminal's size.
 EM_JS(void, PageWrite, (const char* bytes, std::size_t size), { Module.page.Write(HEAPU8.slice(bytes, bytes + size)); });
 EM_JS(int, PageKeysWaiting, (), { return Module.page.KeysWaiting(); });
-EM_JS(int, PageTake, (unsigned char* bytes, int size), {
+EM_JS(int, PageTake, (unsigned char* bytes, int size, bool* mayRepeat), {
     const taken = Module.page.Take(size);
-    HEAPU8.set(taken, bytes);
-    return taken.length;
+    HEAPU8.set(taken.bytes, bytes);
+    HEAPU8[mayRepeat] = taken.mayRepeat ? 1 : 0;
+    return taken.bytes.length;
 });
 EM_ASYNC_JS(void, PageWait, (int milliseconds), { await Module.page.Wait(milliseconds); });
 EM_JS(int, PageColumns, (), { return Module.page.columns; });
@@ -41,7 +43,7 @@ int CBrowserTerminal::Read(unsigned char* bytes, int size, int timeoutMs)
 {
     if (timeoutMs != 0 && !PageKeysWaiting())
         PageWait(timeoutMs);
-    return PageTake(bytes, size);
+    return PageTake(bytes, size, &mayRepeat);
 }
 
 void CBrowserTerminal::Write(const char* bytes, std::size_t size)
