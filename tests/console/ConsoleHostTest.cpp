@@ -1,13 +1,17 @@
 #include "CVirtualTerminal.h"
+#include "CaseName.h"
 #include "ConsoleChecks.h"
 #include "console/Platform.h"
 #include "console/emulated/CConsoleHost.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -259,3 +263,282 @@ TEST(ConsoleHostSizeTest, TheScreenBufferFitsTheTerminalWithinBounds)
         CConsoleHost::Stop();
     }
 }
+
+// ---------------------------------------------------------------------------------------------
+// Keys as they arrive from a terminal, read by a loop that takes them as the game's frames do,
+// on virtual time: held keys, taps, floods, Esc in every company, a touch screen's swipes and the
+// terminal's control strings.
+
+namespace {
+
+using CCodes = std::vector<int>;
+
+const std::string upBytes = "\x1b[A";
+const std::string downBytes = "\x1b[B";
+constexpr long long frameMs = 50;
+// Esc ends the game at the end of the frame that reads it, at most this long after it arrives.
+constexpr long long escToEndMs = 1500;
+
+struct CArrival {
+    long long at;
+    std::string bytes;
+    bool pressed = false;  // a touch screen's key, handed over as the web page does
+};
+
+struct CRead {
+    long long at;
+    int code;
+};
+
+// A key held down: the terminal sends it every `periodMs` from `from` until `until`, each copy in
+// a read of its own.
+std::vector<CArrival> Held(const std::string& bytes, long long from, long long periodMs, long long until)
+{
+    std::vector<CArrival> arrivals;
+    for (long long at = from; at <= until; at += periodMs)
+        arrivals.push_back({at, bytes});
+    return arrivals;
+}
+
+std::vector<CArrival> Taps(const std::vector<std::string>& keys, long long from, long long gapMs, bool pressed = false)
+{
+    std::vector<CArrival> arrivals;
+    for (const std::string& key : keys) {
+        arrivals.push_back({from, key, pressed});
+        from += gapMs;
+    }
+    return arrivals;
+}
+
+// Each byte a read of its own, a millisecond apart.
+std::vector<CArrival> ByteByByte(const std::string& bytes, long long from)
+{
+    std::vector<CArrival> arrivals;
+    for (char byte : bytes)
+        arrivals.push_back({from++, std::string(1, byte)});
+    return arrivals;
+}
+
+std::string Repeated(const std::string& key, int count)
+{
+    std::string keys;
+    for (int i = 0; i < count; ++i)
+        keys += key;
+    return keys;
+}
+
+struct CPattern {
+    std::string name;
+    std::vector<CArrival> arrivals;
+    std::optional<CCodes> codes;  // what the game reads, in order; none: whole keys, not checked further
+    long long settleMs;           // the last code is read at most this long after the last key arrived
+    int lastCode = -1;            // the code read last, where it matters
+    long long longestGapMs = 0;   // while the keys arrive, the pad moves at least this often
+    bool boxFirst = false;        // a box waits for a key before the first frame
+    long long escAt = -1;         // when the Esc the game must end on arrived
+};
+
+// Esc and a key the game acts on, or a letter, typed at once (in one read) or the key `gap` ms
+// after the Esc in a read of its own. Esc always acts, and the key after it: a letter in the read
+// of the Esc is Alt with it, which gives no key.
+void AddEscInCompany(std::vector<CPattern>& patterns)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+        CCodes codes;  // empty: which codes follow the first Esc depends on when it is read
+        bool alt;      // in the read of the Esc, Alt with the key
+    } keys[] = {
+        // clang-format off
+        {"Space", " ", {32}, false},      {"Tab", "\t", {9}, false},         {"Up", upBytes, {224, 72}, false},
+        {"Down", "\x1bOB", {224, 80}, false}, {"F1", "\x1bOP", {0, 59}, false}, {"Esc", "\x1b", {}, false},
+        {"Semicolon", ";", {59}, false},  {"CapitalH", "H", {72}, false},    {"CapitalP", "P", {80}, false},
+        {"LetterX", "x", {'x'}, true},
+        // clang-format on
+    };
+    constexpr long long escAt = 120;
+    for (const auto& key : keys)
+        for (long long gap : {0LL, 10LL, 39LL, 41LL, 60LL, 100LL})
+            for (const bool together : {true, false}) {
+                if (gap == 0 && !together)
+                    continue;  // no two reads at one moment
+                std::optional<CCodes> codes = CCodes{27};
+                codes->insert(codes->end(), key.codes.begin(), key.codes.end());
+                if (key.codes.empty())
+                    codes.reset();
+                else if (together && key.alt)
+                    codes = CCodes{};
+                const std::string name =
+                    std::string("EscThen") + key.name + std::to_string(gap) + "msLater" + (together ? "InOneRead" : "InTwoReads");
+                const std::vector<CArrival> arrivals = together
+                                                           ? std::vector<CArrival>{{escAt + gap, "\x1b" + key.bytes}}
+                                                           : std::vector<CArrival>{{escAt, "\x1b"}, {escAt + gap, key.bytes}};
+                const bool ends = !(together && key.alt);
+                patterns.push_back({name, arrivals, codes, 200, ends && codes ? codes->back() : -1, 0, false,
+                                    ends ? escAt + (together ? gap : 0) : -1});
+            }
+}
+
+// A paste or keys typed during a stall, ending in Esc, all in one write: Esc ends the game within
+// its bound however many keys came before it.
+void AddBurstsEndingInEsc(std::vector<CPattern>& patterns)
+{
+    for (int count : {1, 10, 50, 100, 1000, 4000, 10000}) {
+        for (const auto& [what, key] : {std::pair{"Keys", std::string("x")}, std::pair{"Arrows", downBytes}}) {
+            patterns.push_back({"BurstOf" + std::to_string(count) + what + "ThenEsc",
+                                {{100, Repeated(key, count) + "\x1b"}},
+                                std::nullopt,
+                                escToEndMs,
+                                27,
+                                0,
+                                false,
+                                100});
+        }
+    }
+}
+
+// A swipe on the web page's terminal: each step a press of its own, however soon it follows the
+// one before; the same keys from a keyboard are a key held down.
+void AddSwipes(std::vector<CPattern>& patterns)
+{
+    const std::vector<std::string> threeUps{upBytes, upBytes, upBytes};
+    for (long long gap : {16LL, 33LL, 50LL})
+        patterns.push_back({"SwipeOfThreeStepsEvery" + std::to_string(gap) + "ms", Taps(threeUps, 100, gap, true),
+                            CCodes{224, 72, 224, 72, 224, 72}, 400});
+    patterns.push_back({"UpTypedThreeTimesEvery16msIsHeld", Taps(threeUps, 100, 16), CCodes{224, 72}, 150});
+}
+
+// The control strings a terminal sends unasked, whole and a byte at a time, while the
+// introduction box waits: none closes it, nor opens the help box; the key after them does.
+void AddControlStrings(std::vector<CPattern>& patterns)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+    } strings[] = {
+        {"OscColourReplyEndedByBel", "\x1b]11;rgb:1e1e/1e1e/1e1e\x07"},
+        {"OscColourReplyEndedBySt", "\x1b]10;rgb:d0d0/d0d0/d0d0\x1b\\"},
+        {"DcsReply", "\x1bP1$r0;1m\x1b\\"},
+        {"ApcString", "\x1b_Gi=1;OK\x1b\\"},
+        {"PmString", "\x1b^a;b\x1b\\"},
+        {"SosString", "\x1bXa;b\x1b\\"},
+        {"PositionReportWithAPage", "\x1b[1;1;1R"},
+        {"PositionReportAfterACutOffSequence", "\x1b[[\x1b[12;40R"},
+    };
+    for (const auto& string : strings) {
+        std::vector<CArrival> whole{{100, string.bytes}, {500, "P"}};
+        std::vector<CArrival> bytes = ByteByByte(string.bytes, 100);
+        bytes.push_back({500, "P"});
+        patterns.push_back({std::string(string.name) + "Whole", whole, CCodes{80}, 150, 80, 0, true});
+        patterns.push_back({std::string(string.name) + "ByteByByte", bytes, CCodes{80}, 150, 80, 0, true});
+    }
+}
+
+std::vector<CPattern> Patterns()
+{
+    // clang-format off
+    std::vector<CPattern> patterns = {
+        {"HeldDownAt25Hz", Held(downBytes, 101, 40, 2101), std::nullopt, 150, 80, 150},
+        {"HeldDownAt30Hz", Held(downBytes, 117, 33, 2117), std::nullopt, 150, 80, 150},
+        {"HeldDownAt40Hz", Held(downBytes, 149, 25, 2149), std::nullopt, 150, 80, 150},
+        {"HeldTabAt30Hz", Held("\t", 133, 33, 2133), std::nullopt, 150, 9, 150},
+        {"TapsEvery100ms", Taps({downBytes, downBytes, "\t", upBytes, upBytes, "\t", downBytes}, 100, 100),
+         CCodes{224, 80, 224, 80, 9, 224, 72, 224, 72, 9, 224, 80}, 150},
+        {"TapsEvery150ms", Taps({downBytes, downBytes, "\t", upBytes, upBytes, "\t", downBytes}, 100, 150),
+         CCodes{224, 80, 224, 80, 9, 224, 72, 224, 72, 9, 224, 80}, 150},
+        {"SeveralKeysInOneRead", {{100, downBytes + downBytes + downBytes + "\t" + upBytes}},
+         CCodes{224, 80, 224, 80, 224, 80, 9, 224, 72}, 500},
+        {"PastedCharactersThenEsc", {{100, std::string(6000, 'x')}, {300, "\x1b"}}, std::nullopt, 1500, 27, 0, false, 300},
+        {"AMegabyteOfArrowsThenEsc", {{100, [] {
+                                           std::string flood;
+                                           while (flood.size() < 1000000)
+                                               flood += downBytes;
+                                           return flood;
+                                       }()},
+                                      {300, "\x1b"}},
+         std::nullopt, 1500, 27, 0, false, 300},
+        {"HeldSpaceClosesABoxOnce", Held(" ", 100, 33, 1100), std::nullopt, 150, 32, 0, true},
+        {"HeldDownClosesABoxThenMovesThePad", Held(downBytes, 100, 40, 1100), std::nullopt, 150, 80, 150, true},
+    };
+    // clang-format on
+    AddEscInCompany(patterns);
+    AddBurstsEndingInEsc(patterns);
+    AddSwipes(patterns);
+    AddControlStrings(patterns);
+    return patterns;
+}
+
+// Frames as the game plays them: at most one code read without waiting, then a sleep; a box
+// first, where the pattern has one, waits for its key.
+std::vector<CRead> ReadFrameByFrame(const CPattern& pattern)
+{
+    CVirtualTerminal terminal;
+    for (const CArrival& arrival : pattern.arrivals) {
+        if (arrival.pressed)
+            terminal.Press(arrival.at, arrival.bytes);
+        else
+            terminal.Type(arrival.at, arrival.bytes);
+    }
+    CConsoleHost::Start(terminal);
+    std::vector<CRead> reads;
+    if (pattern.boxFirst) {
+        const int code = _getch();
+        reads.push_back({terminal.Now(), code});
+    }
+    const long long end = pattern.arrivals.back().at + pattern.settleMs + 1000;
+    while (terminal.Now() < end) {
+        if (_kbhit())
+            reads.push_back({terminal.Now(), _getch()});
+        Sleep(frameMs);
+    }
+    CConsoleHost::Stop();
+    return reads;
+}
+
+class KeyArrivals : public ::testing::TestWithParam<CPattern> {};
+
+}  // namespace
+
+TEST_P(KeyArrivals, AreReadInRealTime)
+{
+    const CPattern& pattern = GetParam();
+    const std::vector<CRead> reads = ReadFrameByFrame(pattern);
+    CCodes codes;
+    for (const CRead& read : reads)
+        codes.push_back(read.code);
+    if (pattern.codes) {
+        EXPECT_EQ(codes, *pattern.codes);
+    }
+    if (reads.empty())
+        return;
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        if (codes[i] == 224 || codes[i] == 0) {
+            ASSERT_LT(i + 1, codes.size()) << "a lead code read last, without its second";
+            ++i;  // its second code, whatever it is
+        }
+    const long long lastArrival = pattern.arrivals.back().at;
+    std::printf("[ FIGURE   ] %s: the last code read %lld ms after the last key arrived\n", pattern.name.c_str(),
+                reads.back().at - lastArrival);
+    EXPECT_LE(reads.back().at - lastArrival, pattern.settleMs) << "the last code came this late after the last key";
+    if (pattern.lastCode >= 0) {
+        EXPECT_EQ(reads.back().code, pattern.lastCode);
+    }
+    if (pattern.escAt >= 0) {
+        const auto esc = std::find_if(reads.begin(), reads.end(), [](const CRead& read) { return read.code == 27; });
+        ASSERT_NE(esc, reads.end()) << "the Esc was lost";
+        // The game ends once the frame that read it has run, its sleep included.
+        const long long toEnd = esc->at + frameMs - pattern.escAt;
+        std::printf("[ FIGURE   ] %s: Esc to the game's end %lld ms\n", pattern.name.c_str(), toEnd);
+        EXPECT_LE(toEnd, escToEndMs);
+    }
+    if (pattern.longestGapMs > 0) {
+        long long previous = pattern.arrivals.front().at;
+        for (const CRead& read : reads)
+            if (read.code == pattern.lastCode && read.at <= lastArrival) {
+                EXPECT_LE(read.at - previous, pattern.longestGapMs) << "the held key stopped acting at " << previous;
+                previous = read.at;
+            }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Patterns, KeyArrivals, ::testing::ValuesIn(Patterns()), CaseName<CPattern>);

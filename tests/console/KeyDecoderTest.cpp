@@ -16,6 +16,9 @@ struct CKeyCase {
     const char* name;
     std::string bytes;
     CCodes codes;
+    // What it gives where its ESC comes in a read before the rest, where that differs: Alt and a
+    // character cannot be told from Esc and a key typed after it.
+    CCodes apart = {};
 };
 
 // What the keys of common terminals send, and the console's codes for them.
@@ -46,8 +49,8 @@ const std::vector<CKeyCase> keyCases = {
     {"Ctrl+Down, rxvt", "\x1bOb", {224, 145}},
     {"Alt+Up, xterm", "\x1b[1;3A", {0, 152}},
     {"Alt+Down, xterm", "\x1b[1;3B", {0, 160}},
-    {"Alt+Up, rxvt", "\x1b\x1b[A", {0, 152}},
-    {"Alt+Down, application mode with meta prefix", "\x1b\x1bOB", {0, 160}},
+    {"Alt+Up, rxvt: Esc and Up", "\x1b\x1b[A", {27, 224, 72}},
+    {"Alt+Down, application mode with meta prefix: Esc and Down", "\x1b\x1bOB", {27, 224, 80}},
     {"Ctrl+Alt+Up: Alt wins", "\x1b[1;7A", {0, 152}},
     {"F1, xterm", "\x1bOP", {0, 59}},
     {"F1, vt220 and rxvt", "\x1b[11~", {0, 59}},
@@ -88,6 +91,16 @@ const std::vector<CKeyCase> keyCases = {
     {"X10 mouse press, then P", "\x1b[M#HHP", {80}},
     {"X10 mouse press far right, its bytes past 127", "\x1b[M \xc8\x9f", {}},
     {"cursor position report", "\x1b[12;40R", {}},
+    {"cursor position report with a page", "\x1b[1;1;1R", {}},
+    {"cursor position report, DEC private form", "\x1b[?12;40;1R", {}},
+    {"cursor position report without parameters (once F3)", "\x1b[R", {}},
+    {"OSC background colour reply, ended by BEL", "\x1b]11;rgb:0000/0000/0000\x07", {}},
+    {"OSC foreground colour reply, ended by ST", "\x1b]10;rgb:ffff/ffff/ffff\x1b\\", {}},
+    {"DCS reply to a settings request", "\x1bP1$r0;1;4m\x1b\\", {}},
+    {"DCS version reply", "\x1bP>|tmux 3.3a\x1b\\", {}},
+    {"APC reply", "\x1b_Gi=31;OK\x1b\\", {}},
+    {"PM", "\x1b^;H;P\x1b\\", {}},
+    {"SOS", "\x1bX;H P\t\x1b\\", {}},
     {"kitty protocol: Esc", "\x1b[27u", {27}},
     {"kitty protocol: Enter", "\x1b[13u", {13}},
     {"kitty protocol: Tab", "\x1b[9u", {9}},
@@ -116,9 +129,20 @@ const std::vector<CKeyCase> keyCases = {
     {"modifyOtherKeys: Alt+x", "\x1b[27;3;120~", {}},
     {"DEC private reply", "\x1b[?1;2c", {}},
     {"unknown SS3 key", "\x1bOZ", {}},
-    {"Alt+x as ESC prefix", "\x1bx", {}},
-    {"Alt+e acute as ESC prefix", "\x1b\xc3\xa9", {}},
-    {"Alt+Enter", "\x1b\r", {}},
+    {"Alt+x as ESC prefix", "\x1bx", {}, {27, 'x'}},
+    {"Alt+h, a letter the game acts on only as a capital", "\x1bh", {}, {27, 'h'}},
+    {"Alt+e acute as ESC prefix", "\x1b\xc3\xa9", {}, {27, 0x82}},
+    {"Alt+Enter", "\x1b\r", {}, {27, 13}},
+    {"Alt+[", "\x1b[", {}, {27, '['}},
+    {"Alt+O", "\x1bO", {}, {27, 'O'}},
+    {"Alt+]", "\x1b]", {}, {27, ']'}},
+    {"Esc and Space", "\x1b ", {27, 32}},
+    {"Esc and Tab", "\x1b\t", {27, 9}},
+    {"Esc and semicolon", "\x1b;", {27, 59}},
+    {"Esc and capital H", "\x1bH", {27, 72}},
+    {"Esc and capital P", "\x1bP", {27, 80}},
+    {"Esc and F1", "\x1b\x1bOP", {27, 0, 59}},
+    {"Esc and Esc", "\x1b\x1b", {27, 27}},
 };
 
 }  // namespace
@@ -144,7 +168,8 @@ TEST(KeyDecoderTest, JoinsAKeyArrivingInPieces)
                 decoder.Feed(bytes + at, static_cast<int>(std::min(piece, key.bytes.size() - at)), now, keys);
             }
             decoder.Expire(now + 1000, keys);
-            EXPECT_EQ(Codes(keys), key.codes) << key.name << " in pieces of " << piece;
+            const bool escApart = piece == 1 && !key.apart.empty();
+            EXPECT_EQ(Codes(keys), escApart ? key.apart : key.codes) << key.name << " in pieces of " << piece;
         }
 }
 
@@ -185,7 +210,10 @@ TEST(KeyDecoderTest, TimedOutPrefixes)
     } cases[] = {
         {"Esc", "\x1b", {27}},
         {"Esc pressed twice", "\x1b\x1b", {27, 27}},
-        {"Esc pressed three times", "\x1b\x1b\x1b", {27, 27}},
+        {"Esc pressed three times", "\x1b\x1b\x1b", {27, 27, 27}},
+        {"Esc and the first byte of a sequence", "\x1b\x1b[", {27}},
+        {"cut-off control string", "\x1b]11;rgb:00", {}},
+        {"Esc and a cut-off control string", "\x1b\x1bP1$r", {27}},
         {"cut-off CSI", "\x1b[1;5", {}},
         {"cut-off SS3", "\x1bO", {}},
         {"cut-off Linux function key", "\x1b[[", {}},
@@ -227,46 +255,47 @@ TEST(KeyDecoderTest, VeryLongSequenceIsSwallowedWhole)
     EXPECT_EQ(Decode("\x1b[" + std::string(10000, '1') + ";" + std::string(5000, '9') + "Aq"), CCodes{'q'});
 }
 
-// Random bytes at random times: every code is a byte value, and 27 comes only from an Esc
-// whose timeout ran out.
+// Random bytes at random times, in reads of a few bytes: every code is a byte value, and every Esc
+// comes from an ESC byte of its own.
 TEST(KeyDecoderTest, SurvivesRandomBytes)
 {
     std::mt19937 random(20261222);
     using namespace std::string_literals;
-    const std::string alphabet = "\x1b[O;0123456789ABCDPQRSabcd~$^@\t \xc3\xa9\xe2\x96\x88\x80\xff\0"s;
+    const std::string alphabet = "\x1b[O;0123456789ABCDPQRSabcd~$^@\t \xc3\xa9\xe2\x96\x88\x80\xff\0]\\\x07_X"s;
     for (int round = 0; round < 2000; ++round) {
         CKeyDecoder decoder;
         std::vector<CKey> keys;
-        long long now = 0;
-        bool timedOut = false;
+        std::string bytes;
         const int length = static_cast<int>(random() % 64);
-        for (int i = 0; i < length; ++i) {
-            const auto byte =
-                static_cast<unsigned char>(random() % 4 == 0 ? random() % 256 : alphabet[random() % alphabet.size()]);
-            now += static_cast<long long>(random() % 30);
-            const bool due = decoder.Deadline().has_value() && now >= *decoder.Deadline();
+        for (int i = 0; i < length; ++i)
+            bytes += static_cast<char>(random() % 4 == 0 ? random() % 256 : alphabet[random() % alphabet.size()]);
+        long long now = 0;
+        for (std::size_t at = 0; at < bytes.size();) {
+            const std::size_t count = std::min<std::size_t>(1 + random() % 4, bytes.size() - at);
+            now += static_cast<long long>(random() % 60);
             decoder.Expire(now, keys);
-            timedOut = timedOut || due;
-            decoder.Feed(&byte, 1, now, keys);
-        }
-        if (!timedOut) {
-            for (int code : Codes(keys))
-                ASSERT_NE(code, 27) << "an Esc became a key while bytes kept coming, round " << round;
+            decoder.Feed(reinterpret_cast<const unsigned char*>(bytes.data()) + at, static_cast<int>(count), now, keys);
+            at += count;
         }
         decoder.Expire(now + timeout, keys);
-        for (int code : Codes(keys)) {
+        const CCodes codes = Codes(keys);
+        for (int code : codes) {
             ASSERT_GE(code, 0);
             ASSERT_LE(code, 255);
         }
+        EXPECT_LE(std::count(codes.begin(), codes.end(), 27), std::count(bytes.begin(), bytes.end(), '\x1b'))
+            << "round " << round;
     }
 }
 
-// The terminal's answers to a cursor position request come among the keys, whole or in pieces:
-// they are counted, never read as keys, and no key around them is lost or held up.
+// The terminal's answers to a cursor position request come among the keys, whole or in pieces,
+// with any parameters and after a cut-off sequence: they are counted, never read as keys, and no
+// key around them is lost or held up.
 TEST(KeyDecoderTest, TakesCursorPositionReportsOutFromAmongTheKeys)
 {
-    const std::string bytes = "a\x1b[12;40Rb\x1b[1;5R\x1b[B\x1b\x1b[3;4R\x1b[R";
-    const CCodes codes{'a', 'b', 224, 80, 27, 0, 61};  // an Esc just before an answer; F3 alone is a key
+    const std::string bytes =
+        "a\x1b[12;40Rb\x1b[1;5R\x1b[B\x1b\x1b[3;4R\x1b[R\x1b[1;1;1R;\x1b[[\x1b[5;6R\x1b[?2;3R\x1b[1\x1b[7;7R";
+    const CCodes codes{'a', 'b', 224, 80, 27, ';'};  // an Esc just before an answer
     for (std::size_t piece = 1; piece <= bytes.size(); ++piece) {
         CKeyDecoder decoder;
         std::vector<CKey> keys;
@@ -274,7 +303,83 @@ TEST(KeyDecoderTest, TakesCursorPositionReportsOutFromAmongTheKeys)
         for (std::size_t at = 0; at < bytes.size(); at += piece)
             reports += decoder.Feed(reinterpret_cast<const unsigned char*>(bytes.data()) + at,
                                     static_cast<int>(std::min(piece, bytes.size() - at)), 0, keys);
-        EXPECT_EQ(reports, 3) << "in pieces of " << piece;
+        EXPECT_EQ(reports, 8) << "in pieces of " << piece;
         EXPECT_EQ(Codes(keys), codes) << "in pieces of " << piece;
+    }
+}
+
+// The control strings a terminal sends (its replies to requests another program made) come among
+// the keys, whole or split at any byte: they are taken out whole and give no key, whatever they
+// hold (';' would open the help box). A new ESC cuts one off, and the key it begins counts.
+TEST(KeyDecoderTest, TakesControlStringsOutWhole)
+{
+    struct CCase {
+        const char* name;
+        std::string bytes;
+        CCodes codes;
+    } cases[] = {
+        {"OSC colour reply ended by BEL", "\x1b]11;rgb:1e1e/1e1e/1e1e\x07", {}},
+        {"OSC colour reply ended by ST", "\x1b]4;1;rgb:cdcd/0000/0000\x1b\\", {}},
+        {"DCS reply", "\x1bP1+r544e=787465726d\x1b\\", {}},
+        {"DCS reply ended by BEL", "\x1bP0$r\x07", {}},
+        {"APC", "\x1b_Gi=1;OK\x1b\\", {}},
+        {"PM", "\x1b^private; message\x1b\\", {}},
+        {"SOS", "\x1bXstart of; string\x1b\\", {}},
+        {"OSC holding UTF-8 and control bytes", "\x1b]2;t\xc3\xa9tl\te \x03;x\x07", {}},
+        {"OSC cut off by an arrow", "\x1b]11;rgb:1e1e\x1b[A", {224, 72}},
+        {"DCS cut off by Esc and Space", "\x1bP1$r0m\x1b ", {27, 32}},
+        {"OSC cut off by a position report", "\x1b]11;rgb\x1b[3;1R", {}},
+    };
+    for (const CCase& c : cases) {
+        const std::string bytes = "H" + c.bytes + "P";
+        CCodes codes{72};
+        codes.insert(codes.end(), c.codes.begin(), c.codes.end());
+        codes.push_back(80);
+        EXPECT_EQ(Decode(bytes), codes) << c.name;
+        for (std::size_t split = 1; split < bytes.size(); ++split) {
+            CKeyDecoder decoder;
+            std::vector<CKey> keys;
+            const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+            decoder.Feed(data, static_cast<int>(split), 0, keys);
+            decoder.Feed(data + split, static_cast<int>(bytes.size() - split), timeout - 1, keys);
+            decoder.Expire(10 * timeout, keys);
+            EXPECT_EQ(Codes(keys), codes) << c.name << ", split after byte " << split;
+        }
+    }
+}
+
+// Esc is the game's way out. Followed at once by a key the game acts on, it is Esc and that key;
+// followed at once by any other character, the character with Alt, as a terminal sends it, which
+// gives no key. With its ESC in a read of its own, it is Esc and the key pressed after it, however
+// soon; where nothing follows, Esc once the timeout has passed.
+TEST(KeyDecoderTest, AnEscIsLostOnlyToAnAltCharacter)
+{
+    struct CCase {
+        const char* name;
+        std::string key;
+        CCodes codes;
+        bool alt;  // together with the Esc, it is an Alt key
+    } cases[] = {
+        // clang-format off
+        {"Space", " ", {32}, false},        {"Tab", "\t", {9}, false},        {"semicolon", ";", {59}, false},
+        {"capital H", "H", {72}, false},    {"capital P", "P", {80}, false},   {"Up", "\x1b[A", {224, 72}, false},
+        {"Down", "\x1bOB", {224, 80}, false}, {"F1", "\x1bOP", {0, 59}, false}, {"Esc", "\x1b", {27}, false},
+        {"x", "x", {'x'}, true},            {"h", "h", {'h'}, true},           {"Enter", "\r", {13}, true},
+        {"[", "[", {'['}, true},            {"O", "O", {'O'}, true},           {"]", "]", {']'}, true},
+        {"e acute", "\xc3\xa9", {0x82}, true},
+        // clang-format on
+    };
+    for (const CCase& c : cases) {
+        CCodes apart{27};
+        apart.insert(apart.end(), c.codes.begin(), c.codes.end());
+        EXPECT_EQ(Decode("\x1b" + c.key), c.alt ? CCodes{} : apart) << c.name << " in the read of the Esc";
+        for (long long gap : {0LL, 1LL, 10LL, 39LL, 40LL, 41LL, 60LL, 100LL, 1000LL}) {
+            CKeyDecoder decoder;
+            std::vector<CKey> keys;
+            decoder.Feed(reinterpret_cast<const unsigned char*>("\x1b"), 1, 0, keys);
+            decoder.Feed(reinterpret_cast<const unsigned char*>(c.key.data()), static_cast<int>(c.key.size()), gap, keys);
+            decoder.Expire(gap + 10 * timeout, keys);
+            EXPECT_EQ(Codes(keys), apart) << c.name << " " << gap << " ms after the Esc, in a read of its own";
+        }
     }
 }

@@ -1,14 +1,9 @@
-#include "CVirtualTerminal.h"
-#include "CaseName.h"
-#include "console/Platform.h"
-#include "console/emulated/CConsoleHost.h"
 #include "console/emulated/CKeyQueue.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <string>
+#include <cstddef>
 #include <vector>
 
 namespace {
@@ -34,12 +29,12 @@ CCodes TakeAll(CKeyQueue& queue)
 TEST(KeyQueueTest, MakesRoomForNewKeysByDroppingTheOldestWhole)
 {
     CKeyQueue queue;
-    queue.Add({down}, 0);
+    queue.Add({down}, 0, true);
     EXPECT_EQ(queue.Take(), 224);
     std::vector<CKey> flood(CKeyQueue::maxWaitingCodes - 1, CKey{'x'});
     flood.push_back(up);
     flood.push_back(CKey{'y'});
-    queue.Add(flood, 0);
+    queue.Add(flood, 0, true);
     const CCodes codes = TakeAll(queue);
     ASSERT_EQ(codes.size(), CKeyQueue::maxWaitingCodes);
     EXPECT_EQ(codes[0], 80) << "the begun pair kept its second code";
@@ -50,8 +45,8 @@ TEST(KeyQueueTest, MakesRoomForNewKeysByDroppingTheOldestWhole)
 TEST(KeyQueueTest, DropsWhatHasWaitedASecondButNeverHalfAPair)
 {
     CKeyQueue queue;
-    queue.Add({down, tab}, 0);
-    queue.Add({CKey{'x'}}, 500);
+    queue.Add({down, tab}, 0, true);
+    queue.Add({CKey{'x'}}, 500, true);
     EXPECT_EQ(queue.Take(), 224);
     queue.DropStale(CKeyQueue::longestWaitMs - 1);
     queue.DropStale(CKeyQueue::longestWaitMs);
@@ -82,7 +77,7 @@ TEST(KeyQueueTest, TellsRepeatsByWhenTheyArrive)
     for (const CCase& c : cases) {
         CKeyQueue queue;
         for (const CArrival& read : c.reads)
-            queue.Add(read.keys, read.at);
+            queue.Add(read.keys, read.at, true);
         EXPECT_EQ(TakeAll(queue), c.codes) << c.name;
     }
 }
@@ -91,146 +86,45 @@ TEST(KeyQueueTest, TellsRepeatsByWhenTheyArrive)
 TEST(KeyQueueTest, ACopyAfterTheLastWasReadIsKept)
 {
     CKeyQueue queue;
-    queue.Add({tab}, 0);
+    queue.Add({tab}, 0, true);
     EXPECT_EQ(queue.Take(), 9);
-    queue.Add({tab}, 30);
+    queue.Add({tab}, 30, true);
     EXPECT_EQ(TakeAll(queue), CCodes{9});
 }
 
-// ---------------------------------------------------------------------------------------------
-// Keys as they arrive from a terminal, read by a loop that takes them as the game's frames do,
-// on virtual time.
-
-namespace {
-
-const std::string upBytes = "\x1b[A";
-const std::string downBytes = "\x1b[B";
-constexpr long long frameMs = 50;
-
-struct CArrival {
-    long long at;
-    std::string bytes;
-};
-
-struct CRead {
-    long long at;
-    int code;
-};
-
-// A key held down: the terminal sends it every `periodMs` from `from` until `until`, each copy in
-// a read of its own.
-std::vector<CArrival> Held(const std::string& bytes, long long from, long long periodMs, long long until)
+// Esc ends the game: neither a flood past the bound nor a second's wait drops it, wherever it
+// comes among the keys, and once one waits another adds nothing.
+TEST(KeyQueueTest, NeverDropsTheEsc)
 {
-    std::vector<CArrival> arrivals;
-    for (long long at = from; at <= until; at += periodMs)
-        arrivals.push_back({at, bytes});
-    return arrivals;
+    const CKey esc{27};
+    for (std::size_t at : {std::size_t{0}, std::size_t{100}, CKeyQueue::maxWaitingCodes}) {
+        CKeyQueue queue;
+        std::vector<CKey> flood(2 * CKeyQueue::maxWaitingCodes, CKey{'x'});
+        flood.insert(flood.begin() + static_cast<std::ptrdiff_t>(at), esc);
+        flood.push_back(esc);
+        queue.Add(flood, 0, true);
+        queue.Add({up}, 500, true);
+        queue.DropStale(CKeyQueue::longestWaitMs);
+        const CCodes codes = TakeAll(queue);
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), 27), 1) << "Esc at " << at;
+        EXPECT_EQ(codes, (CCodes{27, 224, 72})) << "Esc at " << at << ": the stale keys around it go";
+    }
+    CKeyQueue queue;
+    queue.Add({esc}, 0, true);
+    EXPECT_EQ(queue.Take(), 27);
+    queue.Add({esc}, 10, true);
+    EXPECT_EQ(TakeAll(queue), CCodes{27}) << "an Esc after the one read is kept";
 }
 
-std::vector<CArrival> Taps(const std::vector<std::string>& keys, long long from, long long gapMs)
+// Where a read's keys are each a press of their own (a touch screen's), copies close together
+// are all kept; the same copies from a keyboard are a held key's repeats.
+TEST(KeyQueueTest, PressesAreNeverTakenForRepeats)
 {
-    std::vector<CArrival> arrivals;
-    for (const std::string& key : keys) {
-        arrivals.push_back({from, key});
-        from += gapMs;
-    }
-    return arrivals;
-}
-
-struct CPattern {
-    const char* name;
-    std::vector<CArrival> arrivals;
-    CCodes codes;                // what the game reads, in order; empty: whole keys, not checked further
-    long long settleMs;          // the last code is read at most this long after the last key arrived
-    int lastCode = -1;           // the code read last, where it matters
-    long long longestGapMs = 0;  // while the keys arrive, the pad moves at least this often
-    bool boxFirst = false;       // a box waits for a key before the first frame
-};
-
-// clang-format off
-const std::vector<CPattern> patterns = {
-    {"HeldDownAt25Hz", Held(downBytes, 101, 40, 2101), {}, 150, 80, 150},
-    {"HeldDownAt30Hz", Held(downBytes, 117, 33, 2117), {}, 150, 80, 150},
-    {"HeldDownAt40Hz", Held(downBytes, 149, 25, 2149), {}, 150, 80, 150},
-    {"HeldTabAt30Hz", Held("\t", 133, 33, 2133), {}, 150, 9, 150},
-    {"TapsEvery100ms", Taps({downBytes, downBytes, "\t", upBytes, upBytes, "\t", downBytes}, 100, 100),
-     {224, 80, 224, 80, 9, 224, 72, 224, 72, 9, 224, 80}, 150},
-    {"TapsEvery150ms", Taps({downBytes, downBytes, "\t", upBytes, upBytes, "\t", downBytes}, 100, 150),
-     {224, 80, 224, 80, 9, 224, 72, 224, 72, 9, 224, 80}, 150},
-    {"SeveralKeysInOneRead", {{100, downBytes + downBytes + downBytes + "\t" + upBytes}},
-     {224, 80, 224, 80, 224, 80, 9, 224, 72}, 500},
-    {"PastedCharactersThenEsc", {{100, std::string(6000, 'x')}, {300, "\x1b"}}, {}, 1500, 27},
-    {"AMegabyteOfArrowsThenEsc", {{100, [] {
-                                       std::string flood;
-                                       while (flood.size() < 1000000)
-                                           flood += downBytes;
-                                       return flood;
-                                   }()},
-                                  {300, "\x1b"}},
-     {}, 1500, 27},
-    {"HeldSpaceClosesABoxOnce", Held(" ", 100, 33, 1100), {}, 150, 32, 0, true},
-    {"HeldDownClosesABoxThenMovesThePad", Held(downBytes, 100, 40, 1100), {}, 150, 80, 150, true},
-};
-// clang-format on
-
-// Frames as the game plays them: at most one code read without waiting, then a sleep; a box
-// first, where the pattern has one, waits for its key.
-std::vector<CRead> ReadFrameByFrame(const CPattern& pattern)
-{
-    CVirtualTerminal terminal;
-    for (const CArrival& arrival : pattern.arrivals)
-        terminal.Type(arrival.at, arrival.bytes);
-    CConsoleHost::Start(terminal);
-    std::vector<CRead> reads;
-    if (pattern.boxFirst) {
-        const int code = _getch();
-        reads.push_back({terminal.Now(), code});
-    }
-    const long long end = pattern.arrivals.back().at + pattern.settleMs + 1000;
-    while (terminal.Now() < end) {
-        if (_kbhit())
-            reads.push_back({terminal.Now(), _getch()});
-        Sleep(frameMs);
-    }
-    CConsoleHost::Stop();
-    return reads;
-}
-
-class KeyArrivals : public ::testing::TestWithParam<CPattern> {};
-
-}  // namespace
-
-TEST_P(KeyArrivals, AreReadInRealTime)
-{
-    const CPattern& pattern = GetParam();
-    const std::vector<CRead> reads = ReadFrameByFrame(pattern);
-    ASSERT_FALSE(reads.empty());
-    CCodes codes;
-    for (const CRead& read : reads)
-        codes.push_back(read.code);
-    if (!pattern.codes.empty()) {
-        EXPECT_EQ(codes, pattern.codes);
-    }
-    for (std::size_t i = 0; i < codes.size(); ++i)
-        if (codes[i] == 224 || codes[i] == 0) {
-            ASSERT_LT(i + 1, codes.size()) << "a lead code read last, without its second";
-            ++i;  // its second code, whatever it is
-        }
-    const long long lastArrival = pattern.arrivals.back().at;
-    std::printf("[ FIGURE   ] %s: the last code read %lld ms after the last key arrived\n", pattern.name,
-                reads.back().at - lastArrival);
-    EXPECT_LE(reads.back().at - lastArrival, pattern.settleMs) << "the last code came this late after the last key";
-    if (pattern.lastCode >= 0) {
-        EXPECT_EQ(reads.back().code, pattern.lastCode);
-    }
-    if (pattern.longestGapMs > 0) {
-        long long previous = pattern.arrivals.front().at;
-        for (const CRead& read : reads)
-            if (read.code == pattern.lastCode && read.at <= lastArrival) {
-                EXPECT_LE(read.at - previous, pattern.longestGapMs) << "the held key stopped acting at " << previous;
-                previous = read.at;
-            }
+    for (const bool mayRepeat : {false, true}) {
+        CKeyQueue queue;
+        for (long long at : {0LL, 16LL, 33LL})
+            queue.Add({up}, at, mayRepeat);
+        EXPECT_EQ(TakeAll(queue), mayRepeat ? (CCodes{224, 72}) : (CCodes{224, 72, 224, 72, 224, 72}))
+            << (mayRepeat ? "from a keyboard" : "pressed");
     }
 }
-
-INSTANTIATE_TEST_SUITE_P(Patterns, KeyArrivals, ::testing::ValuesIn(patterns), CaseName<CPattern>);

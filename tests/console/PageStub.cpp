@@ -24,8 +24,10 @@ int PageKeysWaiting()
     return PageStub().keys.empty() ? 0 : 1;
 }
 
-int PageTake(unsigned char* bytes, int size)
+// Every key comes from the keyboard.
+int PageTake(unsigned char* bytes, int size, bool* mayRepeat)
 {
+    *mayRepeat = true;
     std::string& keys = PageStub().keys;
     const std::size_t taken = std::min(keys.size(), static_cast<std::size_t>(std::max(size, 0)));
     std::copy_n(keys.begin(), taken, bytes);

@@ -3,10 +3,11 @@
 // What every CTerminalIo keeps (CTerminalIo.h), as typed suites that each backend instantiates
 // with a fixture of its own, a "backend", that makes the terminal and reaches its far side. Every
 // backend takes TerminalContract; the others where it can be typed at, read back, ended or
-// resized. A backend provides:
+// resized. Each instantiation is named by the backend, which names its cases in ctest
+// ("VirtualTerminal.WritesArriveInOrder<0>"): the cases' names differ from suite to suite. A
+// backend provides:
 //   CTerminalIo& Io();                   the terminal, made by the backend's constructor
 //   static constexpr int columns, rows;  the size it is made at
-//   static constexpr const char* name;   the backend's name in the cases' names
 // and for the suites it takes:
 //   Output:    std::string Arrived();    every byte that has reached the terminal so far
 //              std::string Opening(), Closing();  what the backend itself writes at its start
@@ -24,15 +25,6 @@
 #include <csignal>
 #include <string>
 #include <string_view>
-
-// Names each backend's cases by the backend, the same in every build.
-struct CBackendName {
-    template <typename Backend>
-    static std::string GetName(int)
-    {
-        return Backend::name;
-    }
-};
 
 // The suites' fixture: the backend, made afresh for each case.
 template <typename Backend>

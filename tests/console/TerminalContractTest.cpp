@@ -18,7 +18,6 @@ namespace {
 
 // The tests' terminal on virtual time, of a size no default has.
 struct CVirtualBackend {
-    static constexpr const char* name = "VirtualTerminal";
     static constexpr int columns = 90;
     static constexpr int rows = 28;
     static constexpr bool endsProcess = false;
@@ -38,7 +37,6 @@ struct CVirtualBackend {
 // The key probe's and the benchmark's watch on a terminal, here on the virtual one; its taps keep
 // what passes.
 struct CTappedBackend : CVirtualBackend {
-    static constexpr const char* name = "TappedTerminal";
 
     CTerminalIo& Io() { return tapped; }
 
@@ -50,7 +48,6 @@ struct CTappedBackend : CVirtualBackend {
 
 // The web page's terminal on a page of the test's own.
 struct CBrowserBackend {
-    static constexpr const char* name = "BrowserTerminal";
     static constexpr int columns = 100;
     static constexpr int rows = 30;
     static constexpr bool repaints = false;  // xterm.js keeps what it shows
@@ -82,7 +79,6 @@ struct CBrowserBackend {
 // The benchmark's recorder: its keys are its script's and what it is sent goes nowhere, so it
 // takes the contract of every terminal alone.
 struct CRecorderBackend {
-    static constexpr const char* name = "Recorder";
     static constexpr int columns = CRecorder::columns;
     static constexpr int rows = CRecorder::rows;
 
@@ -91,15 +87,25 @@ struct CRecorderBackend {
     CRecorder recorder{1000000};  // frames far beyond any case, so that its Esc never comes
 };
 
-using CEveryBackend = ::testing::Types<CVirtualBackend, CTappedBackend, CBrowserBackend, CRecorderBackend>;
-using CReadBackBackends = ::testing::Types<CVirtualBackend, CTappedBackend, CBrowserBackend>;
-using CEndingBackends = ::testing::Types<CVirtualBackend, CTappedBackend>;
+INSTANTIATE_TYPED_TEST_SUITE_P(VirtualTerminal, TerminalContract, CVirtualBackend);
+INSTANTIATE_TYPED_TEST_SUITE_P(VirtualTerminal, TerminalOutputContract, CVirtualBackend);
+INSTANTIATE_TYPED_TEST_SUITE_P(VirtualTerminal, TerminalInputContract, CVirtualBackend);
+INSTANTIATE_TYPED_TEST_SUITE_P(VirtualTerminal, TerminalInputEndContract, CVirtualBackend);
+INSTANTIATE_TYPED_TEST_SUITE_P(VirtualTerminal, TerminalResizeContract, CVirtualBackend);
 
-INSTANTIATE_TYPED_TEST_SUITE_P(Backend, TerminalContract, CEveryBackend, CBackendName);
-INSTANTIATE_TYPED_TEST_SUITE_P(Backend, TerminalOutputContract, CReadBackBackends, CBackendName);
-INSTANTIATE_TYPED_TEST_SUITE_P(Backend, TerminalInputContract, CReadBackBackends, CBackendName);
-INSTANTIATE_TYPED_TEST_SUITE_P(Backend, TerminalInputEndContract, CEndingBackends, CBackendName);
-INSTANTIATE_TYPED_TEST_SUITE_P(Backend, TerminalResizeContract, CReadBackBackends, CBackendName);
+INSTANTIATE_TYPED_TEST_SUITE_P(TappedTerminal, TerminalContract, CTappedBackend);
+INSTANTIATE_TYPED_TEST_SUITE_P(TappedTerminal, TerminalOutputContract, CTappedBackend);
+INSTANTIATE_TYPED_TEST_SUITE_P(TappedTerminal, TerminalInputContract, CTappedBackend);
+INSTANTIATE_TYPED_TEST_SUITE_P(TappedTerminal, TerminalInputEndContract, CTappedBackend);
+INSTANTIATE_TYPED_TEST_SUITE_P(TappedTerminal, TerminalResizeContract, CTappedBackend);
+
+// The page's input never ends.
+INSTANTIATE_TYPED_TEST_SUITE_P(BrowserTerminal, TerminalContract, CBrowserBackend);
+INSTANTIATE_TYPED_TEST_SUITE_P(BrowserTerminal, TerminalOutputContract, CBrowserBackend);
+INSTANTIATE_TYPED_TEST_SUITE_P(BrowserTerminal, TerminalInputContract, CBrowserBackend);
+INSTANTIATE_TYPED_TEST_SUITE_P(BrowserTerminal, TerminalResizeContract, CBrowserBackend);
+
+INSTANTIATE_TYPED_TEST_SUITE_P(Recorder, TerminalContract, CRecorderBackend);
 
 // What the tapped terminal adds to the one it watches: each read and each write reach its taps as
 // they pass; it never paces by answers nor takes standard output, whatever the terminal does; and

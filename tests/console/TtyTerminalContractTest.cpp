@@ -17,7 +17,6 @@
 namespace {
 
 struct CTtyBackend {
-    static constexpr const char* name = "TtyTerminal";
     static constexpr int columns = 90;
     static constexpr int rows = 28;
     static constexpr bool endsProcess = true;
@@ -50,12 +49,10 @@ struct CTtyBackend {
     std::string arrived;
 };
 
-using CTty = ::testing::Types<CTtyBackend>;
-
-INSTANTIATE_TYPED_TEST_SUITE_P(Backend, TerminalContract, CTty, CBackendName);
-INSTANTIATE_TYPED_TEST_SUITE_P(Backend, TerminalOutputContract, CTty, CBackendName);
-INSTANTIATE_TYPED_TEST_SUITE_P(Backend, TerminalInputContract, CTty, CBackendName);
-INSTANTIATE_TYPED_TEST_SUITE_P(Backend, TerminalInputEndContract, CTty, CBackendName);
-INSTANTIATE_TYPED_TEST_SUITE_P(Backend, TerminalResizeContract, CTty, CBackendName);
+INSTANTIATE_TYPED_TEST_SUITE_P(TtyTerminal, TerminalContract, CTtyBackend);
+INSTANTIATE_TYPED_TEST_SUITE_P(TtyTerminal, TerminalOutputContract, CTtyBackend);
+INSTANTIATE_TYPED_TEST_SUITE_P(TtyTerminal, TerminalInputContract, CTtyBackend);
+INSTANTIATE_TYPED_TEST_SUITE_P(TtyTerminal, TerminalInputEndContract, CTtyBackend);
+INSTANTIATE_TYPED_TEST_SUITE_P(TtyTerminal, TerminalResizeContract, CTtyBackend);
 
 }  // namespace

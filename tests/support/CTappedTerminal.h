@@ -24,6 +24,7 @@ public:
 
     CTerminalTraits Traits() override;
     int Read(unsigned char* bytes, int size, int timeoutMs) override;
+    bool ReadMayRepeat() override { return terminal.ReadMayRepeat(); }
     void Write(const char* bytes, std::size_t size) override;
     bool Backlogged() override { return terminal.Backlogged(); }
     long long Now() override { return terminal.Now(); }

@@ -8,8 +8,18 @@ CVirtualTerminal::CVirtualTerminal(int columns, int rows, char32_t prior) : scre
 
 void CVirtualTerminal::Type(long long at, std::string bytes)
 {
-    auto place = std::upper_bound(input.begin(), input.end(), at, [](long long t, const CInput& i) { return t < i.at; });
-    input.insert(place, CInput{at, std::move(bytes)});
+    Add({at, std::move(bytes), false});
+}
+
+void CVirtualTerminal::Press(long long at, std::string bytes)
+{
+    Add({at, std::move(bytes), true});
+}
+
+void CVirtualTerminal::Add(CInput added)
+{
+    auto place = std::upper_bound(input.begin(), input.end(), added.at, [](long long t, const CInput& i) { return t < i.at; });
+    input.insert(place, std::move(added));
 }
 
 void CVirtualTerminal::EndInput(long long at)
@@ -71,10 +81,13 @@ void CVirtualTerminal::Resize(int columns, int rows)
     repaint = true;
 }
 
+// What has arrived by now, in one read, but pressed keys apart from typed ones.
 int CVirtualTerminal::Deliver(unsigned char* bytes, int size)
 {
     int count = 0;
-    while (count < size && !input.empty() && input.front().at <= now) {
+    if (!input.empty() && input.front().at <= now)
+        readPressed = input.front().pressed;
+    while (count < size && !input.empty() && input.front().at <= now && input.front().pressed == readPressed) {
         std::string& next = input.front().bytes;
         const int taken = std::min(size - count, static_cast<int>(next.size()));
         std::copy_n(next.begin(), taken, bytes + count);

@@ -49,6 +49,9 @@ public:
 
     // The bytes become readable at virtual time `at` (ms).
     void Type(long long at, std::string bytes);
+    // The same, as the web page hands over the keys of its touch screen: each a press of its own,
+    // never a key held down, and read apart from what is typed.
+    void Press(long long at, std::string bytes);
     // From `at` on, reads fail: the input has gone.
     void EndInput(long long at);
     // Reads fail from the start: there is no terminal to read keys from.
@@ -85,6 +88,7 @@ public:
     // Paced by its answers where it sits behind a link, which is set before the console starts.
     CTerminalTraits Traits() override { return {.pacedByAnswers = link.has_value()}; }
     int Read(unsigned char* bytes, int size, int timeoutMs) override;
+    bool ReadMayRepeat() override { return !readPressed; }
     void Write(const char* bytes, std::size_t size) override;
     bool Backlogged() override { return !heldBack.empty(); }
     long long Now() override { return now; }
@@ -101,7 +105,10 @@ private:
     struct CInput {
         long long at;
         std::string bytes;
+        bool pressed;
     };
+
+    void Add(CInput added);
 
     int Deliver(unsigned char* bytes, int size);
     void AdvanceTo(long long target);
@@ -115,6 +122,7 @@ private:
     std::string heldBack;  // written, not yet taken by the link
     const CScreenBuffer* compared = nullptr;
     std::deque<CInput> input;  // in time order
+    bool readPressed = false;  // what the last read returned was pressed
     long long inputEndsAt = -1;
     long long now = 0;
     std::string output;

@@ -1,6 +1,8 @@
 // The real game on a pseudo-terminal of the test's own, under the faults a terminal emulator
 // cannot stage on cue: signals a few microseconds into the start or the end, a terminal that
-// stops taking output, one that hangs up, and absurd sizes. Every way out hands the modes back.
+// stops taking output, one that hangs up, absurd sizes, and Esc with a key a set number of
+// milliseconds after it or at the end of thousands in one write. Every way out hands the modes
+// back.
 #include "CPtyProcess.h"
 #include "CVtScreen.h"
 #include "CaseName.h"
@@ -12,10 +14,13 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string_view>
 #include <sys/ioctl.h>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -412,5 +417,132 @@ INSTANTIATE_TEST_SUITE_P(Pty, AbsurdSize,
                          ::testing::Values(CSize{"Cells3000x1000", 3000, 1000}, CSize{"Cells10000x10000", 10000, 10000},
                                            CSize{"Cells65535x65535", 65535, 65535}),
                          CaseName<CSize>);
+
+// ---------------------------------------------------------------------------------------------
+// Esc ends the game with status 0 within 1.5 s whatever comes after it or before it: a key in a
+// write of its own 45, 60 or 100 ms later, at four points of a frame (the two make no Alt key),
+// and the end of a write of 50 or of 4,000 keys (which the game drops after a second, but never
+// the Esc). The terminal answers the game's position requests meanwhile.
+
+constexpr auto escToEnd = 1500ms;
+constexpr std::chrono::milliseconds framePoints[] = {0ms, 12ms, 25ms, 37ms};
+
+// A game past its introduction box, playing.
+std::unique_ptr<CPtyProcess> StartPlaying()
+{
+    auto game = std::make_unique<CPtyProcess>(std::vector<std::string>{PADDLE_BINARY}, CPtyProcess::COptions{});
+    if (!PollUntil([&] { return IntroBoxShown(*game); }))
+        return nullptr;
+    game->Type(" ");
+    if (!PollUntil([&] { return CourtShown(*game); }))
+        return nullptr;
+    return game;
+}
+
+// Returns `point` after the game has written its next frame.
+void WaitForFramePoint(const CPtyProcess& game, std::chrono::milliseconds point)
+{
+    const std::size_t written = game.Output().size();
+    const auto until = CClock::now() + 1s;
+    while (game.Output().size() == written && CClock::now() < until)
+        std::this_thread::sleep_for(1ms);
+    std::this_thread::sleep_for(point);
+}
+
+long long Milliseconds(CClock::duration duration)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(duration).count();
+}
+
+// One try: in a game at play, `point` into a frame, `type` types an Esc and what comes with it;
+// the game must end with status 0 within escToEnd of the moment it began, the terminal handed
+// back. Returns how long it took.
+CClock::duration EndByEsc(const std::string& what, std::chrono::milliseconds point, const std::function<void(CPtyProcess&)>& type)
+{
+    const std::unique_ptr<CPtyProcess> game = StartPlaying();
+    if (game == nullptr) {
+        ADD_FAILURE() << what << ": the game did not start playing";
+        return {};
+    }
+    WaitForFramePoint(*game, point);
+    const auto typedAt = CClock::now();
+    type(*game);
+    const auto until = typedAt + 5s;
+    while (!ProcessEnded(game->Pid()) && CClock::now() < until)
+        std::this_thread::sleep_for(1ms);
+    const auto took = CClock::now() - typedAt;
+    EXPECT_EQ(game->Wait(5s), 0) << what;
+    EXPECT_LE(took, escToEnd) << what;
+    ExpectHandedBack(*game, what);
+    return took;
+}
+
+// Each try's time from the Esc to the game's end, for the record: the median and the longest.
+void Report(const std::string& what, std::vector<CClock::duration> times)
+{
+    std::sort(times.begin(), times.end());
+    std::printf("[ FIGURE   ] %s: Esc to the game's end, median %lld ms, at most %lld ms, in %zu tries\n", what.c_str(),
+                Milliseconds(times[times.size() / 2]), Milliseconds(times.back()), times.size());
+}
+
+struct CEscThenKey {
+    const char* name;
+    std::chrono::milliseconds gap;
+};
+
+class EscThenKey : public ::testing::TestWithParam<CEscThenKey> {};
+
+TEST_P(EscThenKey, EndsTheGameAtAnyPointOfAFrame)
+{
+    const struct {
+        const char* name;
+        const char* bytes;
+    } keys[] = {{"Up", "\x1b[A"}, {"Tab", "\t"}, {"x", "x"}};
+    const std::chrono::milliseconds gap = GetParam().gap;
+    std::vector<CClock::duration> times;
+    for (const auto& key : keys)
+        for (const std::chrono::milliseconds point : framePoints)
+            times.push_back(EndByEsc(std::string(key.name) + " " + std::to_string(gap.count()) + " ms after Esc, " +
+                                         std::to_string(point.count()) + " ms into a frame",
+                                     point, [&](CPtyProcess& game) {
+                                         const auto escAt = CClock::now();
+                                         game.Type("\x1b");
+                                         std::this_thread::sleep_until(escAt + gap);
+                                         game.Type(key.bytes);
+                                     }));
+    Report("a key " + std::to_string(gap.count()) + " ms after Esc", times);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pty, EscThenKey,
+                         ::testing::Values(CEscThenKey{"After45ms", 45ms}, CEscThenKey{"After60ms", 60ms},
+                                           CEscThenKey{"After100ms", 100ms}),
+                         CaseName<CEscThenKey>);
+
+struct CBurst {
+    const char* name;
+    int keys;
+};
+
+class EscEndingABurst : public ::testing::TestWithParam<CBurst> {};
+
+// Keys the game acts on and one it does not, as typed during a stall or pasted, the Esc last.
+TEST_P(EscEndingABurst, EndsTheGame)
+{
+    const std::string some[] = {"x", "\t", " ", "\x1b[A", "\x1b[B"};
+    std::string burst;
+    for (int key = 0; key < GetParam().keys; ++key)
+        burst += some[key % std::size(some)];
+    burst += "\x1b";
+    std::vector<CClock::duration> times;
+    for (const std::chrono::milliseconds point : {framePoints[0], framePoints[2]})
+        for (int attempt = 0; attempt < 2; ++attempt)
+            times.push_back(
+                EndByEsc(std::to_string(GetParam().keys) + " keys and Esc, " + std::to_string(point.count()) + " ms into a frame",
+                         point, [&](CPtyProcess& game) { game.Type(burst); }));
+    Report(std::to_string(GetParam().keys) + " keys and Esc in one write", times);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pty, EscEndingABurst, ::testing::Values(CBurst{"Of50Keys", 50}, CBurst{"Of4000Keys", 4000}),
+                         CaseName<CBurst>);
 
 }  // namespace

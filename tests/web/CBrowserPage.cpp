@@ -8,7 +8,8 @@
 
 namespace {
 
-// The browser's start (Firefox takes seconds) and the page's load.
+// The browser's start (Firefox takes seconds, and a start that fails is tried again) and the
+// page's load.
 constexpr std::chrono::seconds openTimeout{60};
 // The browser's end and the driver's.
 constexpr std::chrono::seconds endTimeout{10};
@@ -98,9 +99,13 @@ void CBrowserPage::Tap(const std::string& selector)
     Request("tap " + selector);
 }
 
-void CBrowserPage::Swipe(int distance)
+std::vector<double> CBrowserPage::Swipe(int distance, int moves, std::chrono::milliseconds period)
 {
-    Request("swipe " + std::to_string(distance));
+    std::vector<double> gaps;
+    for (const std::string& gap :
+         Request("swipe " + std::to_string(distance) + " " + std::to_string(moves) + " " + std::to_string(period.count())))
+        gaps.push_back(std::stod(gap));
+    return gaps;
 }
 
 void CBrowserPage::SetView(const std::string& view)
@@ -130,6 +135,11 @@ bool CBrowserPage::OffersToPlayAgain()
 bool CBrowserPage::Shows(const std::string& selector)
 {
     return Request("shown " + selector).at(0) == "shown";
+}
+
+bool CBrowserPage::HasFocus(const std::string& selector)
+{
+    return Request("focused " + selector).at(0) == "focused";
 }
 
 std::vector<CBrowserPage::CBox> CBrowserPage::Boxes(const std::string& selector)
@@ -181,11 +191,13 @@ std::vector<std::string> CBrowserPage::Writes()
     return writes;
 }
 
-std::vector<std::string> CBrowserPage::Inputs()
+std::vector<CBrowserPage::CInput> CBrowserPage::Inputs()
 {
-    std::vector<std::string> inputs;
-    for (const std::string& hex : Request("inputs"))
-        inputs.push_back(FromHex(hex));
+    std::vector<CInput> inputs;
+    for (const std::string& line : Request("inputs")) {
+        const std::vector<std::string> words = Split(line, ' ');
+        inputs.push_back({FromHex(words.at(0)), words.at(1) == "keyboard"});
+    }
     return inputs;
 }
 

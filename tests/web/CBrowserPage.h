@@ -34,6 +34,12 @@ public:
         double Right() const { return left + width; }
         double Bottom() const { return top + height; }
     };
+    // A piece of input the page handed the game: its bytes, and whether it came from the keyboard,
+    // through the terminal (else from the touch screen's keys).
+    struct CInput {
+        std::string bytes;
+        bool fromKeyboard;
+    };
     // The window's layout size, the size of the page laid out in it, and the scale the window
     // shows it at: below 1 where the browser has zoomed out to show a layout wider than itself.
     struct CViewport {
@@ -62,8 +68,10 @@ public:
     void Click(const std::string& id);
     // A tap on the touch screen, in the middle of the element the selector finds.
     void Tap(const std::string& selector);
-    // A finger drawn `distance` CSS pixels down the middle of the terminal (up if negative).
-    void Swipe(int distance);
+    // A finger drawn `distance` CSS pixels down the middle of the terminal (up if negative), in
+    // `moves` touchmove events `period` apart (0: as fast as the browser takes them). Returns the
+    // gaps between those events as the page got them, in ms.
+    std::vector<double> Swipe(int distance, int moves, std::chrono::milliseconds period);
     // The window or device changed, as a resize or a rotation changes it (a COptions view).
     void SetView(const std::string& view);
     // The terminal's cells, a line per row, each "code:fg:bg" as page-driver.mjs writes them.
@@ -74,19 +82,22 @@ public:
     bool OffersToPlayAgain();
     // Whether the element the selector finds is laid out and visible.
     bool Shows(const std::string& selector);
+    // Whether the element the selector finds has the keyboard's focus: where the page's keys go.
+    bool HasFocus(const std::string& selector);
     // The boxes of the elements the selector finds.
     std::vector<CBox> Boxes(const std::string& selector);
     CViewport Viewport();
     // How many of the device pixels the browser has drawn in the box have each colour, 0xRRGGBB.
     std::map<std::uint32_t, int> Colours(const CBox& box);
-    // The text of the element the selector finds, each run of white space one space.
+    // The text of the element the selector finds as the page shows it, without what is not shown,
+    // each run of white space one space.
     std::string Text(const std::string& selector);
     // The attribute of the element the selector finds; none where it has no such attribute.
     std::optional<std::string> Attribute(const std::string& selector, const std::string& name);
     // Every write into the terminal so far, its bytes.
     std::vector<std::string> Writes();
-    // Every piece of input the terminal gave so far, typed or sent through it, its bytes.
-    std::vector<std::string> Inputs();
+    // Every piece of input the page handed the game so far.
+    std::vector<CInput> Inputs();
     // The keys whose keydown the page kept from the browser, by their key names, in order.
     std::vector<std::string> KeysKeptFromTheBrowser();
     // The errors the page reported: console errors and warnings, exceptions, failed requests.

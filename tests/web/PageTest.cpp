@@ -15,11 +15,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <numeric>
+#include <set>
 
 namespace {
 
@@ -57,6 +59,37 @@ std::string BrowserProgram(const std::string& browser)
     const char* setting = std::getenv(chromium ? "PADDLE_CHROMIUM" : "PADDLE_FIREFOX");
     return setting != nullptr && *setting != '\0' ? setting : chromium ? "chromium" : "firefox-esr";
 }
+
+// Whether the text names each of `named` and none of `unnamed`, as words: runs of letters and
+// digits, and a `;` that stands apart (one right after a word is the sentence's).
+testing::AssertionResult Names(const std::string& text, const std::vector<std::string>& named,
+                               const std::vector<std::string>& unnamed)
+{
+    std::set<std::string> words;
+    std::string word;
+    for (const char c : text + " ") {
+        if (std::isalnum(static_cast<unsigned char>(c)) != 0) {
+            word += c;
+        } else if (!word.empty()) {
+            words.insert(word);
+            word.clear();
+        } else if (c == ';') {
+            words.insert(";");
+        }
+    }
+    for (const std::string& each : named) {
+        if (words.count(each) == 0)
+            return testing::AssertionFailure() << "\"" << text << "\" does not name " << each;
+    }
+    for (const std::string& each : unnamed) {
+        if (words.count(each) != 0)
+            return testing::AssertionFailure() << "\"" << text << "\" names " << each;
+    }
+    return testing::AssertionSuccess();
+}
+
+// What only a keyboard has: the pad's letter keys, the help's `;` and Enter, which plays again.
+const std::vector<std::string> keyboardOnlyKeys = {"H", "P", ";", "Enter"};
 
 class PageTest : public testing::Test {
 protected:
@@ -160,8 +193,12 @@ TEST_P(PlayTest, TheIntroductionBoxFirstThenTheCourtOnSpaceAndTheBallMovingFrame
 TEST_P(PlayTest, TabSwitchesTheCheatModeAndUpAndDownMoveThePad)
 {
     StartPlaying();
-    // A click beside the terminal leaves the keys with it.
+    // A click beside the terminal leaves the keys with it: the page gives them back once the click
+    // has taken them away, in a task of its own, which on a loaded machine Chromium has run after
+    // a key pressed at once, and the key went to the page. A person's key comes later: so does
+    // the test's.
     page->Click("keys");
+    ASSERT_TRUE(PollUntil([&] { return page->HasFocus(".xterm-helper-textarea"); })) << "the keys stay away from the terminal";
     page->Press("Tab");
     ASSERT_TRUE(WaitForStatus([](const CStatus& status) { return status.cheat == "cheat off  "; })) << screen.Picture();
     const int top = ReadStatus(screen).padY;
@@ -272,6 +309,38 @@ TEST_P(PlayTest, EscAfterAFloodEndsTheGameAtOnce)
     EXPECT_LE(ended, 3s);
 }
 
+// A swipe's steps as fast as a finger makes them, touchmove events 16 ms apart, in a window of
+// either browser: each step is a key of its own, never taken for a key held down, and moves the
+// pad. Where a loaded machine sent the events 80 ms or more apart, as a key repeats no more, the
+// swipe is made again.
+TEST_P(PlayTest, EveryStepOfAFastSwipeMovesThePad)
+{
+    StartPlaying();
+    page->Press("Tab");
+    ASSERT_TRUE(WaitForStatus([](const CStatus& status) { return status.cheat == "cheat off  "; })) << screen.Picture();
+    const double row = page->Boxes(".xterm-screen").at(0).height / 25;
+    bool judged = false;
+    for (int attempt = 0; attempt < 3 && !judged; ++attempt) {
+        const int top = ReadStatus(screen).padY;
+        const int steps = top >= 9 ? -3 : 3;
+        const std::vector<double> gaps =
+            page->Swipe(static_cast<int>(std::lround((steps * 3 + (steps > 0 ? 0.5 : -0.5)) * row)), 3, 16ms);
+        std::string measured;
+        for (double gap : gaps) {
+            measured += ' ';
+            measured += std::to_string(std::lround(gap));
+        }
+        std::printf("[ FIGURE   ] %s: the swipe's touchmove events came%s ms apart\n", GetParam().name, measured.c_str());
+        ASSERT_EQ(gaps.size(), 2u) << "the page did not get three touchmove events";
+        const int expected = top + 3 * steps;
+        EXPECT_TRUE(WaitForStatus([&](const CStatus& status) { return status.padY == expected; }))
+            << "the pad went from " << top << " to " << ReadStatus(screen).padY << ", not " << expected << "\n"
+            << screen.Picture();
+        judged = *std::max_element(gaps.begin(), gaps.end()) < 80;
+    }
+    EXPECT_TRUE(judged) << "the machine never sent the swipe's steps within 80 ms of each other";
+}
+
 // The two ways to play again once Esc has ended the game.
 struct CPlayAgain {
     const char* name;
@@ -294,6 +363,7 @@ TEST_P(PlayAgainTest, EscEndsTheGameItsLastScreenStaysAndThePagePlaysAgain)
     EXPECT_FALSE(page->OffersToPlayAgain());
     page->Press("Escape");
     ASSERT_TRUE(PollUntil([&] { return page->OffersToPlayAgain(); })) << "no offer to play again";
+    EXPECT_TRUE(Names(page->Text("#ended"), {"Enter"}, {})) << "the offer does not name the other way to play again";
     // The last frame erased the ball and the pads; the court and the status bar stay.
     const CVtScreen last = Screen();
     EXPECT_TRUE(ShowsFrame(last));
@@ -449,8 +519,9 @@ TEST_P(WindowTest, ShowsTheWholeTerminalCentredAndNoKeyBar)
     EXPECT_TRUE(FillsTheWindow(*page));
     EXPECT_TRUE(page->Shows("#keys"));
     EXPECT_FALSE(page->Shows("#served"));
-    // No touch screen, no key bar.
+    // No touch screen, no key bar: the line under the terminal names the keyboard's keys.
     EXPECT_FALSE(page->Shows("#touch-keys"));
+    EXPECT_TRUE(Names(page->Text("#keys"), {"Up", "Down", "H", "P", "Tab", "F1", ";", "Esc"}, {"finger"}));
 }
 
 TEST_P(WindowTest, SolidCellsJoinWithoutASeam)
@@ -546,7 +617,10 @@ TEST_P(TouchTest, TapsAndSwipesPlayTheGame)
     // A swipe sends a key for every three rows the finger travels, the pad's step.
     const double row = page->Boxes(".xterm-screen").at(0).height / 25;
     const auto swipe = [&](int steps) {
-        return [&, steps] { page->Swipe(static_cast<int>(steps * 3 * row + (steps > 0 ? row : -row))); };
+        return [&, steps] {
+            const int distance = static_cast<int>(steps * 3 * row + (steps > 0 ? row : -row));
+            page->Swipe(distance, std::max(1, std::abs(distance) / 4), 0ms);
+        };
     };
     const struct {
         const char* how;
@@ -590,8 +664,9 @@ TEST_P(TouchTest, SolidCellsJoinWithoutASeam)
     EXPECT_TRUE(JoinsSolidCells(*page));
 }
 
-// A tap on a key of the bar sends, through the terminal's input, what the key sends from the
-// keyboard: each pair read back from the terminal's input, a tap then a key press.
+// A tap on a key of the bar hands the game what the key sends from the keyboard, as a press of its
+// own where the keyboard's may be a held key's repeat: each pair read back from the input the page
+// handed the game, a tap then a key press.
 TEST_P(TouchTest, EachKeyOfTheBarSendsWhatTheKeyboardSends)
 {
     ASSERT_TRUE(WaitForBox(introBox)) << screen.Picture();
@@ -599,11 +674,28 @@ TEST_P(TouchTest, EachKeyOfTheBarSendsWhatTheKeyboardSends)
         const std::size_t before = page->Inputs().size();
         TapKey(key.bar);
         page->Press(key.keyboard);
-        std::vector<std::string> inputs;
+        std::vector<CBrowserPage::CInput> inputs;
         ASSERT_TRUE(PollUntil([&] { return (inputs = page->Inputs()).size() >= before + 2; })) << key.bar;
         ASSERT_EQ(inputs.size(), before + 2) << key.bar;
-        EXPECT_EQ(inputs[before], inputs[before + 1]) << key.bar;
+        EXPECT_EQ(inputs[before].bytes, inputs[before + 1].bytes) << key.bar;
+        EXPECT_FALSE(inputs[before].fromKeyboard) << key.bar;
+        EXPECT_TRUE(inputs[before + 1].fromKeyboard) << key.bar;
     }
+}
+
+// The lines under the terminal name the bar's keys and the swipe, and no key that only a
+// keyboard has, during play and once the game has ended.
+TEST_P(TouchTest, TheLinesUnderTheTerminalNameTheBarAndTheSwipeNotTheKeyboard)
+{
+    ASSERT_TRUE(WaitForBox(introBox)) << screen.Picture();
+    std::vector<std::string> barKeys;
+    for (const auto& key : touchKeys)
+        barKeys.push_back(key.bar);
+    barKeys.push_back("finger");
+    EXPECT_TRUE(Names(page->Text("#keys"), barKeys, keyboardOnlyKeys));
+    TapKey("Esc");
+    ASSERT_TRUE(PollUntil([&] { return page->OffersToPlayAgain(); })) << "no offer to play again";
+    EXPECT_TRUE(Names(page->Text("#ended"), {}, keyboardOnlyKeys));
 }
 
 // Turned on its side and back, the device shows the whole terminal again.
@@ -643,6 +735,8 @@ TEST_P(FileTest, PlaysOrSaysThePageHasToBeServedAndHow)
     EXPECT_NE(page->Text("#served").find("python3 -m http.server --bind 127.0.0.1 --directory build-web/web 8000"),
               std::string::npos)
         << page->Text("#served");
+    // Nor is an empty terminal beside it.
+    EXPECT_FALSE(page->Shows("#terminal"));
     EXPECT_FALSE(page->Shows(".xterm-screen"));
 }
 

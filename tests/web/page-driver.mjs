@@ -10,8 +10,10 @@
 //   paste COUNT    COUNT characters pasted into the terminal at once
 //   click ID       a mouse click on the page's element with that id
 //   tap SELECTOR   a tap on the touch screen, in the middle of the element
-//   swipe DY       a finger drawn DY CSS pixels down the middle of the terminal (up if negative),
-//                  in steps of a few pixels, and lifted
+//   swipe DY MOVES PERIOD  a finger drawn DY CSS pixels down the middle of the terminal (up if
+//                  negative) in MOVES touchmove events PERIOD ms apart (0: as fast as the browser
+//                  takes them), and lifted; a line for each gap between those events as the page
+//                  got them, in ms
 //   view VIEW      the window or device changed, as a resize or a rotation changes it
 //   cells          a line per row of the terminal, each cell "code:fg:bg": the character's code
 //                  point in hex and its colours as ReadScreen gives them
@@ -22,15 +24,18 @@
 //                  the browser has drawn in that rectangle (CSS pixels)
 //   viewport       "WIDTH HEIGHT SCROLLWIDTH SCROLLHEIGHT SCALE": the window's layout size, the
 //                  size of the page in it, and the scale it is shown at (below 1 zoomed out)
-//   text SELECTOR  the element's text, each run of white space one space
+//   focused SELECTOR  "focused" or "not focused": whether the element has the keyboard's focus
+//   text SELECTOR  the element's text as the page shows it (none of what is not shown), each run
+//                  of white space one space
 //   attribute SELECTOR NAME  "=" and the element's attribute, or "absent"
 //   writes         a line per write into the terminal, its bytes in hex
-//   inputs         a line per piece of input the terminal gave, its bytes in hex
+//   inputs         a line per piece of input the page handed the game, its bytes in hex, then
+//                  "keyboard" (through the terminal: a key held down repeats) or "touch"
 //   kept           a line per key whose keydown the page kept from the browser, by its key name
 //   errors         a line per error the page reported
 import { createInterface } from "node:readline";
 import { parseArgs } from "node:util";
-import { ColoursIn, Inputs, IsShown, OpenPage, ParseView, PressKey, ReadScreen, Writes } from "./page-session.mjs";
+import { ColoursIn, Inputs, IsShown, OpenPage, ParseView, PressKey, ReadScreen, TouchMoves, Writes } from "./page-session.mjs";
 
 const { values: options, positionals } = parseArgs({
   allowPositionals: true,
@@ -39,16 +44,28 @@ const { values: options, positionals } = parseArgs({
 const session = await OpenPage(positionals[0], { browser: options.browser, view: options.view, asFile: options.file });
 const { page } = session;
 
-async function Swipe(distance) {
+async function Swipe(words) {
+  const [distance, moves, period] = words.split(" ").map(Number);
   const screen = await page.$eval(".xterm-screen", (element) => {
     const { left, top, width, height } = element.getBoundingClientRect();
     return { x: left + width / 2, y: top + height / 2 };
   });
-  const steps = Math.max(1, Math.round(Math.abs(distance) / 4));
+  const movesBefore = (await TouchMoves(page)).length;
   await page.touchscreen.touchStart(screen.x, screen.y);
-  for (let step = 1; step <= steps; ++step)
-    await page.touchscreen.touchMove(screen.x, screen.y + (distance * step) / steps);
+  // With a period, each move is sent at its time, whether the browser has taken the one before or
+  // not, as a finger moves on.
+  const start = Date.now();
+  const sent = [];
+  for (let move = 1; move <= moves; ++move) {
+    await new Promise((resolve) => setTimeout(resolve, Math.max(0, start + move * period - Date.now())));
+    sent.push(page.touchscreen.touchMove(screen.x, screen.y + (distance * move) / moves));
+    if (period === 0)
+      await sent.at(-1);
+  }
+  await Promise.all(sent);
   await page.touchscreen.touchEnd();
+  const times = (await TouchMoves(page)).slice(movesBefore);
+  return times.slice(1).map((time, index) => (time - times[index]).toFixed(1));
 }
 
 async function Hold(words) {
@@ -67,7 +84,7 @@ const commands = {
   paste: (count) => page.evaluate((count) => window.paddleTerminal.paste("x".repeat(count)), Number(count)),
   click: (id) => page.click(`#${id}`),
   tap: (selector) => page.tap(selector),
-  swipe: (distance) => Swipe(Number(distance)),
+  swipe: Swipe,
   view: (view) => page.setViewport(ParseView(view)),
   async cells() {
     const { rows } = await ReadScreen(page);
@@ -93,7 +110,10 @@ const commands = {
     const root = document.documentElement;
     return [[root.clientWidth, root.clientHeight, root.scrollWidth, root.scrollHeight, visualViewport.scale].join(" ")];
   }),
-  text: (selector) => page.$eval(selector, (element) => [element.textContent.replace(/\s+/g, " ").trim()]),
+  async focused(selector) {
+    return [(await page.evaluate((selector) => document.activeElement?.matches(selector) ?? false, selector)) ? "focused" : "not focused"];
+  },
+  text: (selector) => page.$eval(selector, (element) => [element.innerText.replace(/\s+/g, " ").trim()]),
   attribute: (words) => {
     const [selector, name] = words.split(" ");
     return page.$eval(selector, (element, name) => [element.hasAttribute(name) ? `=${element.getAttribute(name)}` : "absent"], name);
@@ -102,7 +122,8 @@ const commands = {
     return (await Writes(page)).map((write) => Buffer.from(write.bytes).toString("hex"));
   },
   async inputs() {
-    return (await Inputs(page)).map((input) => Buffer.from(input).toString("hex"));
+    return (await Inputs(page)).map(({ data, mayRepeat }) =>
+      `${Buffer.from(data).toString("hex")} ${mayRepeat ? "keyboard" : "touch"}`);
   },
   kept: () => page.evaluate(() => window.paddleKeysKept),
   errors: async () => session.errors,

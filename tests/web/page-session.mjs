@@ -42,14 +42,23 @@ export function FindBrowser(name) {
   throw new Error(`no ${program} on PATH, and ${variable} is not set`);
 }
 
-function Launch(name) {
+// Starts the browser. On a loaded machine a start has failed now and then ("Failed to launch the
+// browser process: Code: null"): a start that fails is tried once more, its reason written on
+// standard error.
+async function Launch(name) {
   const executablePath = FindBrowser(name);
   const { puppeteerName } = browsers[name];
-  if (name === "firefox")
-    return puppeteer.launch({ browser: puppeteerName, protocol: "webDriverBiDi", executablePath, headless: true });
-  // Chromium's sandbox does not start as root.
-  const args = process.getuid?.() === 0 ? ["--no-sandbox"] : [];
-  return puppeteer.launch({ browser: puppeteerName, executablePath, headless: true, args });
+  const options =
+    name === "firefox"
+      ? { browser: puppeteerName, protocol: "webDriverBiDi", executablePath, headless: true }
+      : // Chromium's sandbox does not start as root.
+        { browser: puppeteerName, executablePath, headless: true, args: process.getuid?.() === 0 ? ["--no-sandbox"] : [] };
+  try {
+    return await puppeteer.launch(options);
+  } catch (error) {
+    console.error(`${name} did not start, trying once more: ${error.message}`);
+    return await puppeteer.launch(options);
+  }
 }
 
 // A window, "desktop:WIDTHxHEIGHT", or a touch screen device, "touch:WIDTHxHEIGHT@RATIO":
@@ -85,27 +94,42 @@ function Serve(folder) {
 
 // Runs in the page before its own script. It wraps the terminal's write as soon as the page
 // exposes it, so that every write is logged with when it was made and when xterm.js had parsed
-// it (performance.now(), from the start of the navigation), and logs what the terminal gives as
-// input, typed or sent through it. It logs the keys whose keydown was kept from the browser (its
-// default prevented), once the event has been dispatched.
+// it (performance.now(), from the start of the navigation), and logs the input the page hands the
+// game, from the keyboard through the terminal or from the touch screen's keys. It logs the keys
+// whose keydown was kept from the browser (its default prevented), once the event has been
+// dispatched, and when each touchmove event reached the page.
 function LogPage() {
   const writes = [];
   window.paddleWrites = writes;
   window.paddleInputs = [];
   window.paddleKeysKept = [];
+  window.paddleTouchMoves = [];
   window.addEventListener("keydown", (event) => {
     setTimeout(() => {
       if (event.defaultPrevented)
         window.paddleKeysKept.push(event.key);
     });
   }, true);
+  window.addEventListener("touchmove", () => window.paddleTouchMoves.push(performance.now()), { capture: true, passive: true });
+  let page;
+  Object.defineProperty(window, "paddlePage", {
+    configurable: true,
+    get: () => page,
+    set(value) {
+      page = value;
+      const type = value.Type.bind(value);
+      value.Type = (data, mayRepeat) => {
+        window.paddleInputs.push({ data, mayRepeat });
+        type(data, mayRepeat);
+      };
+    },
+  });
   let terminal;
   Object.defineProperty(window, "paddleTerminal", {
     configurable: true,
     get: () => terminal,
     set(value) {
       terminal = value;
-      value.onData((data) => window.paddleInputs.push(data));
       const write = value.write.bind(value);
       value.write = (data, callback) => {
         const entry = { at: performance.now(), parsedAt: -1, bytes: Array.from(data) };
@@ -186,9 +210,15 @@ export function Writes(page) {
   return page.evaluate(() => window.paddleWrites);
 }
 
-// What the terminal has given as input so far, a string for each key or piece sent.
+// The input the page has handed the game so far, a piece for each key, paste or touch key:
+// { data, mayRepeat }, `mayRepeat` where it came from the keyboard.
 export function Inputs(page) {
   return page.evaluate(() => window.paddleInputs);
+}
+
+// When each touchmove event reached the page so far (performance.now()).
+export function TouchMoves(page) {
+  return page.evaluate(() => window.paddleTouchMoves);
 }
 
 // A key by its name ("Space", "ArrowUp", "F1", "Semicolon", "x"), or a chord of modifiers and a

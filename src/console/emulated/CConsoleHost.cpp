@@ -130,9 +130,9 @@ int CConsoleHost::WaitLimit()
     return until < 0 ? -1 : static_cast<int>(std::max(until - now, 0LL));
 }
 
-// Reads what the terminal has sent (waiting up to timeoutMs) and decodes it; when nothing more
-// came, a pending Esc may have waited long enough to count as a key of its own. Keys that have
-// waited too long go.
+// Reads what the terminal has sent (waiting up to timeoutMs) and decodes it; a pending Esc that has
+// waited long enough counts as a key of its own, before what came after it or where nothing came.
+// Keys that have waited too long go.
 void CConsoleHost::Pump(int timeoutMs)
 {
     unsigned char bytes[readSize];
@@ -151,7 +151,7 @@ void CConsoleHost::Pump(int timeoutMs)
     if (signalKeys)
         std::erase_if(decoded, [this](const CKey& key) { return IsSignalKey(key) && terminal.RaiseSignalKey(key.code); });
     keys.DropStale(now);
-    keys.Add(decoded, now);
+    keys.Add(decoded, now, terminal.ReadMayRepeat());
 }
 
 void CConsoleHost::SetSignalKeys(bool on)

@@ -4,10 +4,23 @@
 
 #include <cstddef>
 #include <iterator>
+#include <string_view>
 
 namespace {
 
 constexpr unsigned char esc = 0x1B;
+constexpr unsigned char bel = 0x07;
+
+// What follows ESC to begin the control strings: OSC, DCS, SOS, PM and APC.
+constexpr std::string_view stringIntroducers = "]PX^_";
+// The characters that are keys of their own after an Esc that comes with them: those the game
+// acts on. Any other character after an Esc is that character with Alt.
+constexpr std::string_view keysAfterEsc = " \t;HP";
+
+bool Among(std::string_view set, unsigned char byte)
+{
+    return set.find(static_cast<char>(byte)) != std::string_view::npos;
+}
 
 // The keys that terminals send as escape sequences; keyCount counts them.
 // clang-format off
@@ -78,7 +91,7 @@ constexpr CControlKey controlKeys[] = {
 // One escape sequence: CSI ('[') or SS3 ('O'), the number before the final byte (0 for none or 1),
 // the final byte, the key, and modifiers that the final byte itself implies (rxvt's forms).
 struct CSequence {
-    char introducer;
+    unsigned char introducer;
     int number;
     unsigned char final;
     EKey key;
@@ -92,7 +105,7 @@ constexpr CSequence sequences[] = {
     {'[', 0, 'C', EKey::right, 0}, {'[', 0, 'D', EKey::left, 0},
     {'[', 0, 'H', EKey::home, 0}, {'[', 0, 'F', EKey::end, 0},
     {'[', 0, 'P', EKey::f1, 0}, {'[', 0, 'Q', EKey::f2, 0},
-    {'[', 0, 'R', EKey::f3, 0}, {'[', 0, 'S', EKey::f4, 0},
+    {'[', 0, 'S', EKey::f4, 0},
     {'O', 0, 'A', EKey::up, 0}, {'O', 0, 'B', EKey::down, 0},
     {'O', 0, 'C', EKey::right, 0}, {'O', 0, 'D', EKey::left, 0},
     {'O', 0, 'H', EKey::home, 0}, {'O', 0, 'F', EKey::end, 0},
@@ -152,24 +165,34 @@ void PushKey(EKey key, int modifiers, std::vector<CKey>& keys)
 int CKeyDecoder::Feed(const unsigned char* bytes, int size, long long now, std::vector<CKey>& keys)
 {
     positionReports = 0;
+    if (size <= 0)
+        return 0;
+    Expire(now, keys);
     for (int i = 0; i < size; ++i)
         FeedByte(bytes[i], keys);
     lastByteAt = now;
+    escapeEndedRead = state == EState::escape;
     return positionReports;
 }
 
 void CKeyDecoder::Expire(long long now, std::vector<CKey>& keys)
 {
-    if (now - lastByteAt >= escapeTimeoutMs)
+    if (state != EState::ground && now - lastByteAt >= escapeTimeoutMs)
         Flush(keys);
 }
 
+// An ESC pressed alone gives Esc. A sequence or control string with nothing after its first byte
+// was Esc and a key: pressed after it, where the ESC ended a read before it, or where the game
+// acts on the key. Anything else cut off is dropped.
 void CKeyDecoder::Flush(std::vector<CKey>& keys)
 {
-    // Only Esc pressed alone (or twice) gives codes; a cut-off sequence or character is dropped.
-    if (state == EState::escape)
-        for (int i = 0; i < escapes; ++i)
-            keys.push_back({27});
+    const bool introduced = state == EState::csi || state == EState::ss3 || state == EState::controlString;
+    if (state == EState::escape) {
+        keys.push_back({27});
+    } else if (introduced && sequenceBytes == 0 && (introducedLater || Among(keysAfterEsc, introducer))) {
+        keys.push_back({27});
+        keys.push_back({introducer});
+    }
     Reset();
 }
 
@@ -183,12 +206,21 @@ std::optional<long long> CKeyDecoder::Deadline() const
 void CKeyDecoder::Reset()
 {
     state = EState::ground;
-    escapes = 0;
+    afterString = false;
     dropCharacter = false;
 }
 
 void CKeyDecoder::FeedByte(unsigned char byte, std::vector<CKey>& keys)
 {
+    if (byte == esc && state != EState::ground && state != EState::escape) {
+        // An ESC cuts off whatever it comes in: a terminal starts nothing in the middle of a
+        // sequence, but for ST, ESC and a backslash, which ends a control string.
+        const bool inString = state == EState::controlString;
+        Flush(keys);
+        Ground(byte, keys);
+        afterString = inString;
+        return;
+    }
     switch (state) {
     case EState::ground:
         Ground(byte, keys);
@@ -200,9 +232,15 @@ void CKeyDecoder::FeedByte(unsigned char byte, std::vector<CKey>& keys)
     case EState::ss3:
         Sequence(byte, keys);
         return;
+    case EState::controlString:
+        if (byte == bel)
+            Reset();
+        else
+            ++sequenceBytes;
+        return;
     case EState::linuxFunction:
         if (byte >= 'A' && byte <= 'E')
-            PushKey(linuxFunctionKeys[byte - 'A'], escapes > 1 ? altBit : 0, keys);
+            PushKey(linuxFunctionKeys[byte - 'A'], 0, keys);
         Reset();
         return;
     case EState::utf8:
@@ -219,7 +257,8 @@ void CKeyDecoder::Ground(unsigned char byte, std::vector<CKey>& keys)
 {
     if (byte == esc) {
         state = EState::escape;
-        escapes = 1;
+        escapeEndedRead = false;
+        afterString = false;
     } else if (byte == 0x00) {
         keys.push_back({0, 3});  // Ctrl+@ (or Ctrl+Space), as the console gives it
     } else if (byte == 0x7F) {
@@ -233,15 +272,20 @@ void CKeyDecoder::Ground(unsigned char byte, std::vector<CKey>& keys)
 
 void CKeyDecoder::Escape(unsigned char byte, std::vector<CKey>& keys)
 {
+    if (afterString && byte == '\\') {
+        Reset();  // ST: the control string ends
+        return;
+    }
+    afterString = false;
     if (byte == esc) {
-        escapes = 2;  // an ESC before an escape sequence is Alt; more than two are one Alt too
-    } else if (byte == '[' || byte == 'O') {
-        state = byte == '[' ? EState::csi : EState::ss3;
-        fields = {};
-        field = 0;
-        part = 0;
-        sequenceBytes = 0;
-        privateSequence = false;
+        keys.push_back({27});  // Esc, and another escape begins
+        escapeEndedRead = false;
+    } else if (byte == '[' || byte == 'O' || Among(stringIntroducers, byte)) {
+        Introduce(byte);
+    } else if (escapeEndedRead || Among(keysAfterEsc, byte)) {
+        keys.push_back({27});
+        Reset();
+        Ground(byte, keys);
     } else {
         // Alt with a character key: the console has no code for it that the terminal could
         // tell apart, so the key is dropped whole, never read as Esc followed by a letter.
@@ -251,6 +295,18 @@ void CKeyDecoder::Escape(unsigned char byte, std::vector<CKey>& keys)
             dropCharacter = state == EState::utf8;
         }
     }
+}
+
+void CKeyDecoder::Introduce(unsigned char byte)
+{
+    state = byte == '[' ? EState::csi : byte == 'O' ? EState::ss3 : EState::controlString;
+    introducer = byte;
+    introducedLater = escapeEndedRead;
+    fields = {};
+    field = 0;
+    part = 0;
+    sequenceBytes = 0;
+    privateSequence = false;
 }
 
 void CKeyDecoder::Sequence(unsigned char byte, std::vector<CKey>& keys)
@@ -267,17 +323,17 @@ void CKeyDecoder::Sequence(unsigned char byte, std::vector<CKey>& keys)
         mouseBytesLeft = 3;
         return;
     }
+    if (byte < 0x20 || byte > 0x7E) {
+        // A byte that cannot be part of the sequence ends it unread and starts the next key.
+        Flush(keys);
+        Ground(byte, keys);
+        return;
+    }
     ++sequenceBytes;
     if (Parameter(byte))
         return;
-    if ((byte >= 0x40 && byte <= 0x7E) || (csi && byte == '$')) {
-        FinishSequence(csi ? '[' : 'O', byte, keys);
-        Reset();
-        return;
-    }
-    // A byte that cannot be part of the sequence ends it unread and starts the next key.
+    FinishSequence(byte, keys);
     Reset();
-    Ground(byte, keys);
 }
 
 bool CKeyDecoder::Parameter(unsigned char byte)
@@ -303,20 +359,19 @@ bool CKeyDecoder::Parameter(unsigned char byte)
     return false;
 }
 
-void CKeyDecoder::FinishSequence(char introducer, unsigned char final, std::vector<CKey>& keys)
+void CKeyDecoder::FinishSequence(unsigned char final, std::vector<CKey>& keys)
 {
+    // Every CSI sequence ending in R is an answer, whatever its parameters: a cursor position
+    // report, or one with a page or a private marker. xterm sends Ctrl or Alt with F3 so too (and
+    // older terminals F3 itself), a key the game does nothing with.
+    if (introducer == '[' && final == 'R') {
+        ++positionReports;
+        return;
+    }
     // A key's release, where the terminal reports those too, is no key.
     if (privateSequence || fields[1][1] == releaseEvent)
         return;
     const int count = field + 1;
-    // A cursor position report has two numbers and ends in R: some terminals send Ctrl or Alt
-    // with F3 so too, a key the game does nothing with.
-    if (introducer == '[' && final == 'R' && count == 2) {
-        ++positionReports;
-        if (escapes > 1)
-            keys.push_back({27});  // an Esc pressed just before the answer came, not an Alt
-        return;
-    }
     if (introducer == '[' && final == 'u') {
         TextKey(fields[0][0], fields[0][1], fields[1][0], keys);
         return;
@@ -325,7 +380,7 @@ void CKeyDecoder::FinishSequence(char introducer, unsigned char final, std::vect
         TextKey(fields[2][0], 0, fields[1][0], keys);  // xterm's modifyOtherKeys
         return;
     }
-    int modifiers = escapes > 1 ? altBit : 0;
+    int modifiers = 0;
     int number = fields[0][0];
     int modifierParam = count >= 2 ? fields[1][0] : 0;
     if (introducer == 'O' && count == 1) {
@@ -362,7 +417,7 @@ void CKeyDecoder::FinishSequence(char introducer, unsigned char final, std::vect
 void CKeyDecoder::TextKey(int codePoint, int shiftedCodePoint, int modifierParameter, std::vector<CKey>& keys)
 {
     const int modifiers = modifierParameter > 1 ? (modifierParameter - 1) & ~lockBits : 0;
-    if (modifiers & ~(shiftBit | ctrlBit) || escapes > 1)
+    if (modifiers & ~(shiftBit | ctrlBit))
         return;
     if (modifiers & ctrlBit) {
         for (const CControlKey& control : controlKeys)

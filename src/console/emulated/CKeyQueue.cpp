@@ -1,16 +1,26 @@
 #include "CKeyQueue.h"
 
-void CKeyQueue::Add(const std::vector<CKey>& keys, long long now)
+#include <algorithm>
+
+namespace {
+
+// Esc ends the game: once one waits, the game reads nothing after it, and never needs another.
+const CKey esc{27};
+
+}  // namespace
+
+void CKeyQueue::Add(const std::vector<CKey>& keys, long long now, bool mayRepeat)
 {
     ++reads;
     for (const CKey& key : keys) {
-        if (IsRepeat(key, now))
+        if ((key == esc && escWaiting) || (mayRepeat && IsRepeat(key, now)))
             continue;
         MakeRoom(key.Size());
         if (waitingCodes + static_cast<std::size_t>(key.Size()) > maxWaitingCodes)
-            continue;  // only a begun pair is left, and no room beside it
+            continue;  // only a begun pair and an Esc are left, and no room beside them
         waiting.push_back({key, now, now, reads, false});
         waitingCodes += static_cast<std::size_t>(key.Size());
+        escWaiting = escWaiting || key == esc;
     }
 }
 
@@ -29,29 +39,40 @@ bool CKeyQueue::IsRepeat(const CKey& key, long long now)
     return false;
 }
 
-// The oldest whole keys go first; a pair whose lead code the game has taken keeps its second.
+// What the game can afford to lose: any key but the Esc that waits, and but the second code of a
+// pair whose lead code the game has taken.
+bool CKeyQueue::Droppable(const CWaiting& key) const
+{
+    return !key.begun && !(key.key == esc);
+}
+
+// The oldest keys that may go, go first.
 void CKeyQueue::MakeRoom(int codes)
 {
-    while (!waiting.empty() && waitingCodes + static_cast<std::size_t>(codes) > maxWaitingCodes) {
-        auto oldest = waiting.begin();
-        if (oldest->begun && ++oldest == waiting.end())
+    while (waitingCodes + static_cast<std::size_t>(codes) > maxWaitingCodes) {
+        const auto oldest = std::find_if(waiting.begin(), waiting.end(), [this](const CWaiting& key) { return Droppable(key); });
+        if (oldest == waiting.end())
             return;
         waitingCodes -= static_cast<std::size_t>(oldest->key.Size());
         waiting.erase(oldest);
     }
 }
 
+// The keys came in order: those that have waited too long are the first ones.
 void CKeyQueue::DropStale(long long now)
 {
-    auto first = waiting.begin();
-    if (first != waiting.end() && first->begun)
-        ++first;
-    auto end = first;
-    while (end != waiting.end() && now - end->arrivedAt >= longestWaitMs) {
-        waitingCodes -= static_cast<std::size_t>(end->key.Size());
-        ++end;
+    std::size_t stale = 0;
+    while (stale < waiting.size() && now - waiting[stale].arrivedAt >= longestWaitMs)
+        ++stale;
+    for (std::size_t key = 0; key < stale;) {
+        if (Droppable(waiting[key])) {
+            waitingCodes -= static_cast<std::size_t>(waiting[key].key.Size());
+            waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(key));
+            --stale;
+        } else {
+            ++key;
+        }
     }
-    waiting.erase(first, end);
 }
 
 int CKeyQueue::Take()
@@ -64,6 +85,8 @@ int CKeyQueue::Take()
     }
     const int code = next.begun ? next.key.second : next.key.code;
     --waitingCodes;
+    if (next.key == esc)
+        escWaiting = false;
     waiting.pop_front();
     return code;
 }

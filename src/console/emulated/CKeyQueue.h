@@ -8,7 +8,8 @@
 
 // The keys waiting for the game, which takes one code a frame: the repeats of a held key and keys
 // that waited too long are dropped, so that the game never falls behind what is typed (README.md,
-// "How it is built", tells the rule). It does no I/O and reads no clock.
+// "How it is built", tells the rule). Esc, which ends the game, is never dropped. It does no I/O
+// and reads no clock.
 class CKeyQueue {
 public:
     // Auto-repeat sends a held key every 25 to 50 ms; a person pressing a key again takes longer.
@@ -17,8 +18,10 @@ public:
     // A bound on memory alone: past it the oldest keys make room for the new ones.
     static constexpr std::size_t maxWaitingCodes = 4096;
 
-    // The keys decoded from one read of the terminal at time `now` (ms).
-    void Add(const std::vector<CKey>& keys, long long now);
+    // The keys decoded from one read of the terminal at time `now` (ms). `mayRepeat`: the read
+    // may hold a key that the terminal sends again and again while it is held down; where each
+    // key is a press of its own (a touch screen's), none is taken for a repeat.
+    void Add(const std::vector<CKey>& keys, long long now, bool mayRepeat);
     // Drops the keys that have waited too long by `now`; a pair already begun stays.
     void DropStale(long long now);
 
@@ -36,9 +39,11 @@ private:
     };
 
     bool IsRepeat(const CKey& key, long long now);
+    bool Droppable(const CWaiting& waiting) const;
     void MakeRoom(int codes);
 
     std::deque<CWaiting> waiting;
     std::size_t waitingCodes = 0;
     long long reads = 0;
+    bool escWaiting = false;
 };

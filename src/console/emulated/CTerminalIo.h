@@ -46,6 +46,10 @@ public:
     // Returns the count of bytes read; 0 when none came in time, a signal cut the wait short or
     // the output held back has all been written; -1 when there is no input to read, now or ever.
     virtual int Read(unsigned char* bytes, int size, int timeoutMs) = 0;
+    // Whether the keys the last Read returned may be a key held down, which a keyboard sends again
+    // and again: a terminal cannot tell. The web page's touch keys and swipes are each a press of
+    // their own, and the page returns them in reads apart from the keyboard's.
+    virtual bool ReadMayRepeat() { return true; }
     // Writes the bytes, never waiting: what the terminal does not take now is held back and
     // written as it takes it, during Read and Sleep, and before the terminal is handed back.
     // What is written reaches the terminal in the order of the calls.

@@ -20,7 +20,7 @@ int CBrowserTerminal::Read(unsigned char* bytes, int size, int timeoutMs)
 {
     if (timeoutMs != 0 && !PageKeysWaiting())
         PageWait(timeoutMs);
-    return PageTake(bytes, size);
+    return PageTake(bytes, size, &mayRepeat);
 }
 
 void CBrowserTerminal::Write(const char* bytes, std::size_t size)

@@ -25,7 +25,10 @@ FS.mkdev(UTF8ToString(path), device);
 }  // namespace
 
 // A stdout that cannot be set stays the stream it is, made unbuffered; while the game runs its
-// file descriptor is the device's, and `original` keeps the one it had.
+// file descriptor is the device's, and `original` keeps the one it had. Where the device cannot
+// be opened or standard output's descriptor cannot be kept and replaced (descriptors run out, or
+// there is none), standard output stays as it was, nothing opened stays open, and what the game
+// prints goes where the module's standard output goes (the browser's console), not to the screen.
 void CStdoutCapture::Start(CSink newSink, void* newContext)
 {
     sink = newSink;
@@ -35,17 +38,29 @@ void CStdoutCapture::Start(CSink newSink, void* newContext)
     if (stream == nullptr)
         return;
     std::fflush(stdout);
+    const int kept = dup(STDOUT_FILENO);
+    original = kept >= 0 ? fdopen(kept, "w") : nullptr;
+    if (original == nullptr || dup2(fileno(stream), STDOUT_FILENO) < 0) {
+        if (original != nullptr)
+            std::fclose(original);
+        else if (kept >= 0)
+            close(kept);
+        std::fclose(stream);
+        stream = nullptr;
+        return;
+    }
     setvbuf(stdout, nullptr, _IONBF, 0);  // every printf reaches the screen before it returns
-    original = fdopen(dup(STDOUT_FILENO), "w");
-    dup2(fileno(stream), STDOUT_FILENO);
 }
 
+// Where the descriptor it had cannot be given back, standard output is closed rather than left on
+// the device, whose writes would reach a console that has gone.
 void CStdoutCapture::Stop()
 {
     if (stream == nullptr)
         return;
     std::fflush(stdout);
-    dup2(fileno(original), STDOUT_FILENO);
+    if (dup2(fileno(original), STDOUT_FILENO) < 0)
+        close(STDOUT_FILENO);
     std::fclose(original);
     std::fclose(stream);
     stream = nullptr;

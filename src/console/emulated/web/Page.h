@@ -10,8 +10,9 @@ extern "C" {
 void PageWrite(const char* bytes, std::size_t size);
 // Whether bytes of a key are waiting to be taken.
 int PageKeysWaiting();
-// Takes up to `size` bytes of the keys waiting; returns how many.
-int PageTake(unsigned char* bytes, int size);
+// Takes up to `size` bytes of one piece of the input waiting; returns how many, and sets
+// `mayRepeat` to whether the piece came from the keyboard, which repeats a key held down.
+int PageTake(unsigned char* bytes, int size, bool* mayRepeat);
 // Yields to the browser until a key is waiting or `milliseconds` have passed (-1: no time limit).
 void PageWait(int milliseconds);
 // The page's terminal's size in cells.

@@ -1,6 +1,6 @@
 // The page's side of the game: an 80x25 xterm.js terminal, handed to the module as its
-// terminal. What the game presents is written to it as it is; what xterm.js gives for each key
-// waits in `typed` until the game reads it.
+// terminal. What the game presents is written to it as it is; what xterm.js gives for each key,
+// and what the touch screen's keys send, waits in `typed` until the game reads it.
 import { Terminal } from "./xterm.mjs";
 import CreatePaddle from "./paddle.js";
 import { FitToWindow } from "./page-fit.mjs";
@@ -27,8 +27,6 @@ const terminal = new Terminal({
 });
 terminal.open(document.getElementById("terminal"));
 FitToWindow(terminal, document.getElementById("terminal"));
-ConnectTouchKeys(terminal, document.getElementById("touch-keys"), terminal.element.querySelector(".xterm-screen"));
-window.paddleTerminal = terminal;
 
 // Once the game has ended, the offer to play again takes the place of the line of keys.
 const ended = document.getElementById("ended");
@@ -38,28 +36,41 @@ function ShowEnded(shown) {
   keys.hidden = shown;
 }
 const encoder = new TextEncoder();
+// Each piece of input as it came, its bytes and whether it came from the keyboard, which repeats a
+// key held down; the game reads a piece at a time, so that it can tell a touch key's presses from
+// a held key's repeats.
 let typed = [];
 let wake = null;   // settles the game's wait
 let running = false;
-
-terminal.onData((data) => {
-  if (!running) {
-    if (data === "\r")
-      Play();
-    return;
-  }
-  for (const byte of encoder.encode(data))
-    typed.push(byte);
-  if (wake)
-    wake();
-});
 
 const page = {
   columns: terminal.cols,
   rows: terminal.rows,
   Write(bytes) { terminal.write(bytes); },
+  // Input from the keyboard, through the terminal (`mayRepeat`), or from the touch screen's keys.
+  // Before a game and after it, Enter plays again.
+  Type(data, mayRepeat) {
+    if (!running) {
+      if (data === "\r")
+        Play();
+      return;
+    }
+    typed.push({ bytes: encoder.encode(data), mayRepeat });
+    if (wake)
+      wake();
+  },
   KeysWaiting() { return typed.length > 0; },
-  Take(count) { return Uint8Array.from(typed.splice(0, count)); },
+  // Up to `count` bytes of the first piece waiting.
+  Take(count) {
+    if (typed.length === 0)
+      return { bytes: new Uint8Array(0), mayRepeat: true };
+    const piece = typed[0];
+    const bytes = piece.bytes.subarray(0, count);
+    piece.bytes = piece.bytes.subarray(count);
+    if (piece.bytes.length === 0)
+      typed.shift();
+    return { bytes, mayRepeat: piece.mayRepeat };
+  },
   // Settles once a key is waiting or `milliseconds` have passed; -1: no time limit.
   Wait(milliseconds) {
     return new Promise((resolve) => {
@@ -72,6 +83,12 @@ const page = {
     });
   },
 };
+terminal.onData((data) => page.Type(data, true));
+ConnectTouchKeys(terminal, document.getElementById("touch-keys"), terminal.element.querySelector(".xterm-screen"),
+  (data) => page.Type(data, false));
+// For whoever drives the page (its tests): the terminal, and the input the game is handed.
+window.paddleTerminal = terminal;
+window.paddlePage = page;
 
 // A game is a new instance of the module: main runs in it as in a process of its own (no
 // arguments: argv holds only its closing null pointer), and what it returns is passed to exit,
@@ -96,7 +113,13 @@ async function Play() {
 }
 
 // The keys stay with the terminal, and xterm.js keeps those it sends from the browser: F1 is the
-// game's help, not the browser's.
+// game's help, not the browser's. A click beside the terminal leaves it the focus, since a key
+// pressed at once would reach the browser before a focus given back later; where the page loses
+// the focus all the same, it is given back.
+document.addEventListener("mousedown", (event) => {
+  if (!terminal.element.contains(event.target))
+    event.preventDefault();
+});
 terminal.textarea.addEventListener("blur", () => setTimeout(() => terminal.focus()));
 document.getElementById("again").addEventListener("click", Play);
 Play();

@@ -1,6 +1,7 @@
 // The game's keys on a touch screen: the key bar's buttons, and a vertical swipe on the
-// terminal for Up and Down. Each sends the bytes xterm.js sends for that key through the
-// terminal's own input, so that it takes the road of a typed key into the game.
+// terminal for Up and Down. Each sends the bytes xterm.js sends for that key, handed to the game
+// as a press of its own (`Press`): a finger presses a key once, where a key held on a keyboard
+// comes again and again, and the game drops those repeats.
 
 // What xterm.js sends for each key; the arrows follow the terminal's cursor-key mode.
 function KeyBytes(terminal, key) {
@@ -10,18 +11,19 @@ function KeyBytes(terminal, key) {
 
 // A button of the bar sends its key (its data-key) on each tap, and leaves the keys with the
 // terminal.
-function ConnectBar(terminal, bar) {
+function ConnectBar(terminal, bar, Press) {
   for (const button of bar.querySelectorAll("button")) {
     button.addEventListener("click", () => {
-      terminal.input(KeyBytes(terminal, button.dataset.key));
+      Press(KeyBytes(terminal, button.dataset.key));
       terminal.focus();
     });
   }
 }
 
 // The pad moves three rows a key: a finger that travels three rows' height on the terminal sends
-// one Up or Down, and as many as the steps it makes in one swipe.
-function ConnectSwipes(terminal, surface) {
+// one Up or Down, and as many as the steps it makes in one swipe, each step a press of its own
+// however soon it follows the one before.
+function ConnectSwipes(terminal, surface, Press) {
   let lastY = null;
   surface.addEventListener("touchstart", (event) => {
     lastY = event.touches[0].clientY;
@@ -31,13 +33,13 @@ function ConnectSwipes(terminal, surface) {
     const step = 3 * surface.getBoundingClientRect().height / terminal.rows;
     const y = event.touches[0].clientY;
     for (; Math.abs(y - lastY) >= step; lastY += Math.sign(y - lastY) * step)
-      terminal.input(KeyBytes(terminal, y < lastY ? "Up" : "Down"));
+      Press(KeyBytes(terminal, y < lastY ? "Up" : "Down"));
   }, { passive: false });
 }
 
 // The soft keyboard stays closed: it has none of the game's keys, and the bar has them all.
-export function ConnectTouchKeys(terminal, bar, surface) {
+export function ConnectTouchKeys(terminal, bar, surface, Press) {
   terminal.textarea.setAttribute("inputmode", "none");
-  ConnectBar(terminal, bar);
-  ConnectSwipes(terminal, surface);
+  ConnectBar(terminal, bar, Press);
+  ConnectSwipes(terminal, surface, Press);
 }
