@@ -3,17 +3,18 @@
 #include <cstddef>
 
 // A new backend (a folder beside tty/ and web/) provides:
-// - its class, derived from CTerminalIo, keeping every rule written at each call below; the
-//   conformance suite (tests/console/TerminalContract.h) checks them, each backend instantiating it;
+// - its class, derived from CTerminalIo, keeping the rules written at each call below, which the
+//   suites of tests/console/TerminalContract.h check: instantiate them for it;
 // - its traits (CTerminalTraits), what the host reads once at its start;
 // - ProcessTerminal.cpp, the one place that makes the process's terminal (ProcessTerminal());
 // - CStdoutCapture.cpp, standard output routed into the console (CStdoutCapture::Start and Stop);
-// - CMakeLists.txt, which adds those sources to paddle_console; the console's CMakeLists.txt
-//   names the folder of the platform (consoleBackend).
+// - CMakeLists.txt, which adds its sources to the build; the console's CMakeLists.txt names the
+//   folder of the platform (consoleBackend).
 // Read returns the count of bytes typed, and 0 when none came in time: never -1 while input can
-// still come, and -1 each time once it cannot. Sleep returns the milliseconds left: 0 once the
-// whole time has passed, more when typed input (or a signal, or the output held back all
-// written) woke it early.
+// still come, and -1 at every call once it cannot (the process's terminal, whose input ends in a
+// hang-up, ends the process then instead). Sleep returns the milliseconds left: 0 once the whole
+// time has passed, more when typed input (or a signal, or the output held back all written) woke
+// it early.
 
 // What a backend tells the host once, at the start, of itself: facts that hold for the whole run.
 // What the terminal can show beyond cells in 16 colours (the shapes of its cursor, how many
