@@ -216,7 +216,7 @@ void ReportSlowLinks(const std::vector<CEncoding>& encodings, const std::vector<
                         MedianKeyMs(keys), *std::max_element(keys.begin(), keys.end()));
             link = "";
         };
-        const CLinkRun game = PlayOverALink(rate, 0, true);
+        const CLinkRun game = PlayOverALink(CLink{rate});
         report("the game", game.framesPerSecond, game.mostBehindMs, game.keyMs);
         for (std::size_t encoding = 1; encoding < encodings.size(); ++encoding) {
             const CLinkFigures figures = LinkFiguresOf(frameBytes[encoding], rate);
