@@ -143,10 +143,14 @@ CLinkRun PlayOverALink(const CLink& link, const std::vector<CAnswerFault>& fault
     for (long long at : framesShownAt)
         shownThen += at >= run.spaceAt + 10000 && at < run.spaceAt + 30000;
     run.framesPerSecond = shownThen / 20.0;
+    // Esc ends the last pause.
     long long frameBefore = run.spaceAt + 1000;
-    for (long long at : framesShownAt) {
-        if (at <= frameBefore || at > run.spaceAt + escAt)
-            continue;
+    std::vector<long long> pauseEnds;
+    for (long long at : framesShownAt)
+        if (at > frameBefore && at < run.spaceAt + escAt)
+            pauseEnds.push_back(at);
+    pauseEnds.push_back(run.spaceAt + escAt);
+    for (long long at : pauseEnds) {
         long long pauseFrom = frameBefore;
         for (const CAnswerFault& fault : faults)
             if (Stalls(fault) && run.spaceAt + fault.fromMs < at)
