@@ -162,7 +162,7 @@ TEST(FramePacerTest, ATerminalThatHasNotAnsweredIsSentEveryFrameAndAskedNowAndTh
     pacer.AskedAlone(0);
     EXPECT_FALSE(pacer.Owed());
     std::vector<long long> asked;
-    for (long long now = 0; now < 20000; now += 10) {
+    for (long long now = 0; now < 80000; now += 10) {
         EXPECT_TRUE(pacer.MaySend(now));
         EXPECT_FALSE(pacer.ShouldAsk(now, 40)) << "no request piles up behind the unanswered one";
         if (pacer.ShouldAskAgain(now)) {
@@ -170,15 +170,15 @@ TEST(FramePacerTest, ATerminalThatHasNotAnsweredIsSentEveryFrameAndAskedNowAndTh
             asked.push_back(now);
         }
     }
-    EXPECT_EQ(asked, (std::vector<long long>{1000, 3000, 7000, 11000, 15000, 19000}));
-    pacer.Answered(19100);
-    EXPECT_TRUE(pacer.Owed() || pacer.MaySend(19100));
-    EXPECT_TRUE(pacer.ShouldAsk(19100, 40)) << "it answers after all: held to the round trip until it tells more";
+    EXPECT_EQ(asked, (std::vector<long long>{1000, 3000, 7000, 15000, 31000, 51000, 71000}));
+    pacer.Answered(71100);
+    EXPECT_TRUE(pacer.MaySend(71100));
+    EXPECT_TRUE(pacer.ShouldAsk(71100, 40)) << "it answers after all: held to the round trip until it tells more";
 }
 
 // An answer long overdue may have been lost: asked again once the retransmit time has passed beyond
-// what the frame's bytes need, then each time after twice as long, then every few seconds for as
-// long as none comes; the frames wait meanwhile.
+// what the frame's bytes need, then each time after twice as long, then every 20 s for as long as
+// none comes; the frames wait meanwhile.
 TEST(FramePacerTest, AsksAgainForAnOverdueAnswerForAsLongAsNoneComes)
 {
     CMeasured link = Measured(100, 100);
@@ -186,7 +186,7 @@ TEST(FramePacerTest, AsksAgainForAnOverdueAnswerForAsLongAsNoneComes)
     const long long at = link.now + CFramePacer::checkEveryMs;
     pacer.Wrote(at, 40, true);
     std::vector<long long> again;
-    for (long long now = at; now < at + 30000; ++now) {
+    for (long long now = at; now < at + 80000; ++now) {
         if (now >= at + 100 + CFramePacer::lateMs) {
             EXPECT_FALSE(pacer.MaySend(now)) << now - at << " ms after the frame";
         }
@@ -195,10 +195,10 @@ TEST(FramePacerTest, AsksAgainForAnOverdueAnswerForAsLongAsNoneComes)
             again.push_back(now - at);
         }
     }
-    EXPECT_EQ(again, (std::vector<long long>{1000, 3000, 7000, 11000, 15000, 19000, 23000, 27000}));
-    EXPECT_EQ(pacer.NextChange(), at + 31000);
-    pacer.Answered(at + 30000);
-    EXPECT_TRUE(pacer.MaySend(at + 30000)) << "an answer lets the frames go";
+    EXPECT_EQ(again, (std::vector<long long>{1000, 3000, 7000, 15000, 31000, 51000, 71000}));
+    EXPECT_EQ(pacer.NextChange(), at + 91000);
+    pacer.Answered(at + 80000);
+    EXPECT_TRUE(pacer.MaySend(at + 80000)) << "an answer lets the frames go";
 }
 
 // RFC 6298's smoothed answer time and variation, within bounds: answers that take long once no

@@ -61,5 +61,8 @@ int CVirtualLink::Step(long long at, CVtScreen& screen)
 
 long long CVirtualLink::ShownSentAt() const
 {
-    return shownWrites == 0 ? -1 : writes[shownWrites - 1].sentAt;
+    for (std::size_t write = shownWrites; write > 0; --write)
+        if (writes[write - 1].size > positionRequest.size())
+            return writes[write - 1].sentAt;
+    return -1;
 }

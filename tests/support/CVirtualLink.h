@@ -39,7 +39,8 @@ public:
         std::size_t end;  // the count of bytes written up to its end
     };
     const std::vector<CWrite>& Writes() const { return writes; }
-    // When the newest write whose every byte is on the screen was sent; -1 before the first.
+    // When the newest write that drew (more than a request alone) and whose every byte is on the
+    // screen was sent: the screen shows the program's state of then. -1 before the first.
     long long ShownSentAt() const;
 
 private:

@@ -32,9 +32,11 @@ public:
     static constexpr long long askAgainLeastMs = 1000;
     static constexpr long long askAgainMostMs = 2000;
     // Asked again, each time after twice as long, up to this far apart, and then for as long as
-    // no answer comes: a terminal that comes back (a session reattached) is drawn again, while a
-    // vanished one's session gets four bytes every few seconds, idle enough for a keep-alive.
-    static constexpr long long keepAskingMs = 4000;
+    // no answer comes: a terminal that comes back (a session attached again) is drawn again, while
+    // a vanished one's session gets four bytes this far apart. sshd probes a client only once a
+    // session has been silent both ways for its ClientAliveInterval (15 s in
+    // doc/paddle_sshd_config), so this is longer.
+    static constexpr long long keepAskingMs = 20000;
     // The rate taken until the answers show one (2,400 baud, the slowest link served), and the
     // most that is believed.
     static constexpr double leastBytesPerMs = 0.24;
