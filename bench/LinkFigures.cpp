@@ -38,10 +38,10 @@ CLinkFigures LinkFiguresOf(const std::vector<long long>& frameBytes, int bytesPe
         // frame, and drawn by it.
         const double typedAt = spaceAt + static_cast<double>(tab);
         const auto frame = std::lower_bound(writtenAt.begin(), writtenAt.end(), typedAt + delay);
-        figures.keyMs.push_back(frame == writtenAt.end()
-                                    ? -1
-                                    : static_cast<long long>(shownAt[static_cast<std::size_t>(frame - writtenAt.begin())] -
-                                                             typedAt));
+        figures.keyMs.push_back(
+            frame == writtenAt.end()
+                ? -1
+                : static_cast<long long>(shownAt[static_cast<std::size_t>(frame - writtenAt.begin())] - typedAt));
     }
     return figures;
 }

@@ -322,13 +322,20 @@ TEST_F(AnswersInTmux, FramesFlowAgainOnceAnswersComeAgain)
     std::this_thread::sleep_for(10s);
     game.Signal(SIGUSR1);
     const long long againAt = NowMs();
-    std::this_thread::sleep_for(8s);
+    // The game asks within 20 s; a frame follows the answer.
+    CRelayedGame::CRecord record;
+    std::vector<long long>::const_iterator answer;
+    std::vector<long long> after;
+    EXPECT_TRUE(PollUntil(
+        [&] {
+            record = game.Record();
+            answer = std::lower_bound(record.answers.begin(), record.answers.end(), againAt);
+            after = answer == record.answers.end() ? std::vector<long long>{} : record.Frames(*answer, NowMs() + 1);
+            return !after.empty();
+        },
+        30s));
     ExpectEndedWell(game);
-
-    const CRelayedGame::CRecord record = game.Record();
-    const auto answer = std::lower_bound(record.answers.begin(), record.answers.end(), againAt);
     ASSERT_NE(answer, record.answers.end()) << "no answer came again";
-    const std::vector<long long> after = record.Frames(*answer, againAt + 8000);
     ASSERT_FALSE(after.empty()) << "no frame after the answers came again";
     std::size_t heldBytes = 0;
     for (const auto& [at, size] : record.pieces)
