@@ -1,5 +1,7 @@
 #include "FewestBytes.h"
 
+#include "console/emulated/CControlEncoder.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -13,32 +15,6 @@ constexpr int mostChanges = 32;  // the changed cells are a 32-bit set
 // The longest SGR that sets both colours ("ESC[97;104m"): a goal in other colours that costs
 // more than the cheapest goal and this is never the cheaper way to end in those colours.
 constexpr int longestSgr = 10;
-
-int Digits(int number)
-{
-    return number >= 100 ? 3 : number >= 10 ? 2 : 1;
-}
-int ControlCost(int count)
-{
-    return count == 1 ? 3 : 3 + Digits(count);
-}
-
-void AppendControl(std::string& bytes, int count, char final)
-{
-    bytes += "\x1b[";
-    if (count != 1)
-        bytes += std::to_string(count);
-    bytes += final;
-}
-
-int ForegroundCode(int colour)
-{
-    return colour < 0 ? 39 : colour < 8 ? 30 + colour : 90 + colour - 8;
-}
-int BackgroundCode(int colour)
-{
-    return colour < 0 ? 49 : colour < 8 ? 40 + colour : 100 + colour - 8;
-}
 
 bool Blank(const CVtScreen::CCell& cell)
 {
@@ -169,7 +145,7 @@ private:
             if (Blank(target))
                 blanks = true;
             else
-                estimate += static_cast<int>(Utf8(target.character).size());
+                estimate += CControlEncoder::Character(target.character);
             otherColours = otherColours || !Writable(target, state.foreground, state.background);
         }
         return estimate + (blanks ? 1 : 0) + (otherColours ? 5 : 0);
@@ -241,12 +217,9 @@ private:
             const auto& target = Target(state.x, state.y);
             if (change < 0 || (state.changes >> change & 1) == 0 || !Writable(target, state.foreground, state.background))
                 return -1;
-            const std::string character = Utf8(target.character);
-            if (bytes != nullptr)
-                *bytes += character;
             state.changes &= ~(1u << change);
             state.x = state.x + 1 < columns ? state.x + 1 : -1;
-            return static_cast<int>(character.size());
+            return CControlEncoder::Character(target.character, bytes);
         }
         case CStep::EKind::erase: {
             const int last = changeOf[Index(state.x + step.a - 1, state.y)];
@@ -255,25 +228,14 @@ private:
             for (int x = state.x; x < state.x + step.a; ++x)
                 if (const int change = changeOf[Index(x, state.y)]; change >= 0)
                     state.changes &= ~(1u << change);
-            if (bytes != nullptr)
-                AppendControl(*bytes, step.a, 'X');
-            return ControlCost(step.a);
+            return CControlEncoder::Erase(step.a, bytes);
         }
         case CStep::EKind::colours: {
-            std::string sgr = "\x1b[";
-            if (step.a != state.foreground)
-                sgr += std::to_string(ForegroundCode(step.a));
-            if (step.b != state.background) {
-                if (step.a != state.foreground)
-                    sgr += ';';
-                sgr += std::to_string(BackgroundCode(step.b));
-            }
-            sgr += 'm';
-            if (bytes != nullptr)
-                *bytes += sgr;
+            const int cost = CControlEncoder::Colours(false, step.a != state.foreground ? step.a : CControlEncoder::unchanged,
+                                                      step.b != state.background ? step.b : CControlEncoder::unchanged, bytes);
             state.foreground = step.a;
             state.background = step.b;
-            return static_cast<int>(sgr.size());
+            return cost;
         }
         case CStep::EKind::move:
             if (step.a == state.x && step.b == state.y)
@@ -295,70 +257,22 @@ private:
             const auto& shown = Shown(state, i, y);
             if (!Writable(shown, state.foreground, state.background))
                 return -1;
-            const std::string character = Utf8(shown.character);
-            cost += static_cast<int>(character.size());
-            if (bytes != nullptr)
-                *bytes += character;
+            cost += CControlEncoder::Character(shown.character, bytes);
         }
         return cost;
     }
 
-    // The cheapest of the horizontal moves within row y.
+    // The cheapest of the horizontal moves within row y: the controls, or to the right the cells
+    // in between written again.
     int Horizontal(const CState& state, int fromX, int x, int y, std::string* bytes) const
     {
-        if (x == fromX)
-            return 0;
-        if (x < fromX) {
-            const int left = fromX - x;
-            if (left < ControlCost(left)) {
-                if (bytes != nullptr)
-                    bytes->append(static_cast<std::size_t>(left), '\b');
-                return left;
-            }
-            if (bytes != nullptr)
-                AppendControl(*bytes, left, 'D');
-            return ControlCost(left);
+        const int control = CControlEncoder::Horizontal(fromX, x);
+        if (x > fromX) {
+            const int rewrite = RewriteCost(state, fromX, x, y, nullptr);
+            if (rewrite >= 0 && rewrite < control)
+                return RewriteCost(state, fromX, x, y, bytes);
         }
-        const int rewrite = RewriteCost(state, fromX, x, y, nullptr);
-        if (rewrite >= 0 && rewrite < ControlCost(x - fromX)) {
-            if (bytes != nullptr)
-                RewriteCost(state, fromX, x, y, bytes);
-            return rewrite;
-        }
-        if (bytes != nullptr)
-            AppendControl(*bytes, x - fromX, 'C');
-        return ControlCost(x - fromX);
-    }
-
-    int Vertical(int fromY, int y, std::string* bytes) const
-    {
-        if (y > fromY) {
-            const int down = y - fromY;
-            if (down < ControlCost(down)) {
-                if (bytes != nullptr)
-                    bytes->append(static_cast<std::size_t>(down), '\n');
-                return down;
-            }
-            if (bytes != nullptr)
-                AppendControl(*bytes, down, 'B');
-            return ControlCost(down);
-        }
-        if (y < fromY) {
-            if (bytes != nullptr)
-                AppendControl(*bytes, fromY - y, 'A');
-            return ControlCost(fromY - y);
-        }
-        return 0;
-    }
-
-    static std::string Position(int x, int y)
-    {
-        std::string bytes = "\x1b[";
-        if (y > 0)
-            bytes += std::to_string(y + 1);
-        if (x > 0)
-            bytes += ';' + std::to_string(x + 1);
-        return bytes + 'H';
+        return CControlEncoder::Horizontal(fromX, x, bytes);
     }
 
     // The cheapest move of the cursor to (x, y): an absolute position, possibly left of the
@@ -380,20 +294,20 @@ private:
         for (int start = std::max(0, x - 4); start <= x; ++start) {
             const int rewrite = RewriteCost(state, start, x, y, nullptr);
             if (rewrite >= 0)
-                consider(static_cast<int>(Position(start, y).size()) + rewrite, [&](std::string& out) {
-                    out += Position(start, y);
+                consider(CControlEncoder::Position(start, y) + rewrite, [&](std::string& out) {
+                    CControlEncoder::Position(start, y, &out);
                     RewriteCost(state, start, x, y, &out);
                 });
         }
-        const int vertical = Vertical(state.y, y, nullptr);
+        const int vertical = CControlEncoder::Vertical(state.y, y);
         if (state.x >= 0)
             consider(vertical + Horizontal(state, state.x, x, y, nullptr), [&](std::string& out) {
-                Vertical(state.y, y, &out);
+                CControlEncoder::Vertical(state.y, y, &out);
                 Horizontal(state, state.x, x, y, &out);
             });
-        consider(vertical + 1 + Horizontal(state, 0, x, y, nullptr), [&](std::string& out) {
-            Vertical(state.y, y, &out);
-            out += '\r';
+        consider(vertical + CControlEncoder::CarriageReturn() + Horizontal(state, 0, x, y, nullptr), [&](std::string& out) {
+            CControlEncoder::Vertical(state.y, y, &out);
+            CControlEncoder::CarriageReturn(&out);
             Horizontal(state, 0, x, y, &out);
         });
         if (bytes != nullptr)

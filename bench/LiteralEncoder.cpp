@@ -1,15 +1,11 @@
 #include "CFrameEncoder.h"
 
-#include "CVtScreen.h"
-#include "console/emulated/Cp437.h"
+#include "console/emulated/CControlEncoder.h"
 
 #include <cerrno>
 #include <unistd.h>
 
 namespace {
-
-// The Windows attribute bits are blue 1, green 2, red 4; ANSI numbers red 1, green 2, blue 4.
-constexpr int ansiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 class CLiteralEncoder final : public CFrameEncoder {
 public:
@@ -20,7 +16,7 @@ public:
         bytes.clear();
         switch (call.kind) {
         case CConsoleCall::EKind::moveCursor:
-            AppendPosition(call.x, call.y);
+            CControlEncoder::FullPosition(call.x, call.y, &bytes);
             break;
         case CConsoleCall::EKind::setAttribute:
             attribute = call.value;
@@ -28,20 +24,21 @@ public:
             break;
         case CConsoleCall::EKind::write:
             for (char glyph : call.text)
-                bytes += Utf8(Cp437ToUnicode(static_cast<unsigned char>(glyph)));
+                encoder.Glyph(static_cast<unsigned char>(glyph), &bytes);
             break;
         case CConsoleCall::EKind::fillGlyph:
             // The cells written again, in the attribute in force.
-            AppendPosition(call.x, call.y);
+            CControlEncoder::FullPosition(call.x, call.y, &bytes);
             for (std::size_t i = 0; i < call.count; ++i)
-                bytes += Utf8(Cp437ToUnicode(static_cast<unsigned char>(call.value)));
+                encoder.Glyph(static_cast<unsigned char>(call.value), &bytes);
             break;
         case CConsoleCall::EKind::fillAttribute:
             // A terminal recolours a cell only by writing it again; the game fills attributes
             // only over cells it has just filled with spaces.
             AppendColours(call.value);
-            AppendPosition(call.x, call.y);
-            bytes.append(call.count, ' ');
+            CControlEncoder::FullPosition(call.x, call.y, &bytes);
+            for (std::size_t i = 0; i < call.count; ++i)
+                encoder.Glyph(' ', &bytes);
             AppendColours(attribute);
             break;
         }
@@ -50,13 +47,10 @@ public:
     void Show() override {}
 
 private:
-    void AppendPosition(int x, int y) { bytes += "\x1b[" + std::to_string(y + 1) + ';' + std::to_string(x + 1) + 'H'; }
     void AppendColours(int value)
     {
-        const int foreground = value & 0x0F;
-        const int background = value >> 4 & 0x0F;
-        bytes += "\x1b[" + std::to_string((foreground & 8 ? 90 : 30) + ansiColour[foreground & 7]) + ';' +
-                 std::to_string((background & 8 ? 100 : 40) + ansiColour[background & 7]) + 'm';
+        CControlEncoder::Colours(false, CControlEncoder::AnsiColour(value & 0x0F), CControlEncoder::AnsiColour(value >> 4 & 0x0F),
+                                 &bytes);
     }
     void Send()
     {
@@ -74,6 +68,7 @@ private:
     }
 
     int fd;
+    const CControlEncoder encoder{true};
     int attribute = 0x07;
     std::string bytes;
 };

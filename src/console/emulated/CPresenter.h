@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CScreenBuffer.h"
+#include "CTerminalScreen.h"
 
 #include <string>
 #include <vector>
@@ -8,7 +9,10 @@
 // Brings a terminal's screen to the state of a screen buffer in as few bytes as it can: only
 // cells that changed since the terminal last showed them, drawn first in the colours already
 // set and each next from where the cursor is, by the shortest cursor moves, with blank cells
-// in their cheapest form. It does no I/O: it returns the bytes to write.
+// in their cheapest form. It plans: which cells changed, the pieces they are drawn in, their
+// order and the moves between them, against what the terminal shows (CTerminalScreen), which
+// sends each control it chose; what each control costs, the encoder tells (CControlEncoder).
+// It does no I/O: it returns the bytes to write.
 class CPresenter {
 public:
     // `utf8`: the terminal shows UTF-8; otherwise glyphs are drawn as ASCII look-alikes.
@@ -26,19 +30,19 @@ public:
 
     // The bytes that hand the terminal back: colours reset and the cursor at the start of the
     // row below the last one drawn, so that what comes next does not cover the screen.
-    const std::string& ExitSequence() const { return exitSequence; }
+    const std::string& ExitSequence() const { return screen.ExitSequence(); }
     // True, once, after a presentation has changed the exit sequence.
-    bool TakeExitSequenceChange();
+    bool TakeExitSequenceChange() { return screen.TakeExitSequenceChange(); }
 
 private:
-    // What one terminal cell shows; every blank cell is a space, whatever its foreground.
-    struct CShown {
-        unsigned char glyph = ' ';
-        unsigned char foreground = 0;
-        unsigned char background = 0;
-        bool blank = false;
-        bool known = false;  // false: whatever was there before the game
-        bool operator==(const CShown&) const = default;
+    using CShown = CTerminalScreen::CCell;
+
+    // A run of a row's cells that may have changed since the row was last presented; the cells
+    // around it have not.
+    struct CChangedSpan {
+        int y;
+        int first;
+        int end;  // one past its last cell
     };
 
     // Changed cells next to each other in a row, drawn in one go in one set of colours, or a run
@@ -47,7 +51,7 @@ private:
         int x;
         int y;
         int end;         // one past its last cell
-        int foreground;  // -1: blanks only, which any foreground draws
+        int foreground;  // ANSI colours; -1: blanks only, which any foreground draws
         int background;
         int spaces;  // erase: what writing its changed cells as spaces costs instead
         bool erase;  // the ECH may span blank cells that stay
@@ -56,20 +60,14 @@ private:
 
     enum class EMove { absolute, fromCursor, fromLineStart };
 
-    struct CColourChange {
-        bool reset;
-        bool foreground;
-        bool background;
-    };
-
     CShown Shown(const CCell& cell) const;
-    CShown& ScreenAt(int x, int y) { return screen[static_cast<std::size_t>(y * columns + x)]; }
-    const CShown& ScreenAt(int x, int y) const { return screen[static_cast<std::size_t>(y * columns + x)]; }
+    int Columns() const { return screen.Columns(); }
+    int Rows() const { return screen.Rows(); }
     void Fit(const CScreenBuffer& buffer);
-    void FindChangedRows(const CScreenBuffer& buffer);
+    void FindChanges(const CScreenBuffer& buffer);
     int BlankBackgroundOfMost(const CScreenBuffer& buffer, bool changedOnly) const;
     void Clear(int background);
-    void CollectPieces(const CScreenBuffer& buffer, int y);
+    void CollectPieces(const CScreenBuffer& buffer, const CChangedSpan& span);
     int EraseEnd(const CScreenBuffer& buffer, int x, int y, int background, int& spaces) const;
     CPiece& NextPiece();
     void DrawPiece(const CScreenBuffer& buffer, const CPiece& piece);
@@ -77,33 +75,14 @@ private:
     int MoveCost(int fromX, int fromY, int x, int y, EMove* form = nullptr) const;
     int HorizontalCost(int from, int x, int y, bool* rewrite = nullptr) const;
     void MoveTo(int x, int y);
-    CColourChange ColourChange(int foreground, int background) const;
-    int ColourCost(int foreground, int background) const;
-    void SetColours(int foreground, int background);
-    void AppendGlyph(std::string& bytes, unsigned char glyph) const;
     void UpdateExitSequence();
-    int RowBelowDrawing(int height) const;
 
-    bool utf8;
-    bool backgroundErase;
     int terminalColumns;
     int terminalRows;
-    int columns = 0;  // the part of the buffer that fits on the terminal
-    int rows = 0;
-    std::vector<CShown> screen;    // what the terminal shows
-    std::vector<CCell> presented;  // the buffer as last presented, to skip unchanged rows
-    std::vector<int> changedRows;  // this presentation's, and its pieces
+    CTerminalScreen screen;             // the cells of the buffer that fit on the terminal, as the terminal shows them
+    std::vector<CCell> presented;       // the buffer as last presented, to skip unchanged cells
+    std::vector<CChangedSpan> changes;  // this presentation's, and its pieces
     std::vector<CPiece> pieces;
-    unsigned char glyphBytes[256];  // what drawing each glyph costs
     bool repaint = false;
-    int cursorX = -1;  // -1: unknown
-    int cursorY = -1;
-    int terminalForeground = -1;  // the colours in force on the terminal; -1: unknown
-    int terminalBackground = -1;
-    bool attributesReset = false;  // bold, underline and the like are known to be off
     std::string out;
-    int exitRow = -1;  // what the exit sequence was made for
-    int exitHeight = -1;
-    std::string exitSequence;
-    bool exitSequenceChanged = false;
 };

@@ -1,0 +1,133 @@
+#include "CTerminalScreen.h"
+
+#include <algorithm>
+
+CTerminalScreen::CTerminalScreen(bool utf8, bool erasesInBackground) : encoder(utf8), backgroundErase(erasesInBackground) {}
+
+void CTerminalScreen::Resize(int newColumns, int newRows)
+{
+    columns = newColumns;
+    rows = newRows;
+    cells.assign(static_cast<std::size_t>(columns * rows), CCell{});
+}
+
+void CTerminalScreen::Forget()
+{
+    cursorX = cursorY = -1;
+    foreground = background = -1;
+    attributesReset = false;
+}
+
+void CTerminalScreen::SetColours(int newForeground, int newBackground, std::string& bytes)
+{
+    if (Colours(newForeground, newBackground, &bytes) == 0)
+        return;
+    if (!attributesReset)
+        foreground = -1;  // the default until set
+    attributesReset = true;
+    if (newForeground >= 0)
+        foreground = newForeground;
+    background = newBackground;
+}
+
+void CTerminalScreen::Position(int x, int y, std::string& bytes)
+{
+    CControlEncoder::Position(x, y, &bytes);
+    cursorX = x;
+    cursorY = y;
+}
+
+void CTerminalScreen::Vertical(int y, std::string& bytes)
+{
+    CControlEncoder::Vertical(cursorY, y, &bytes);
+    cursorY = y;
+}
+
+void CTerminalScreen::CarriageReturn(std::string& bytes)
+{
+    CControlEncoder::CarriageReturn(&bytes);
+    cursorX = 0;
+}
+
+void CTerminalScreen::Horizontal(int x, std::string& bytes)
+{
+    CControlEncoder::Horizontal(cursorX, x, &bytes);
+    cursorX = x;
+}
+
+void CTerminalScreen::Put(unsigned char glyph, std::string& bytes)
+{
+    encoder.Glyph(glyph, &bytes);
+    const bool blank = glyph == ' ';
+    // Written in colours not known, the cell is not known either.
+    const bool known = background >= 0 && (blank || foreground >= 0);
+    Cell(cursorX, cursorY) = {glyph, static_cast<unsigned char>(blank || !known ? 0 : foreground),
+                              static_cast<unsigned char>(known ? background : 0), blank, known};
+    cursorX = cursorX + 1 < columns ? cursorX + 1 : -1;
+}
+
+// What an erased cell shows: a blank in the background in force, or, where the terminal erases in
+// its default colours, nothing known.
+CTerminalScreen::CCell CTerminalScreen::Erased() const
+{
+    if (!backgroundErase || background < 0)
+        return CCell{};
+    return {' ', 0, static_cast<unsigned char>(background), true, true};
+}
+
+void CTerminalScreen::Erase(int count, std::string& bytes)
+{
+    CControlEncoder::Erase(count, &bytes);
+    std::fill_n(&Cell(cursorX, cursorY), std::min(count, columns - cursorX), Erased());
+}
+
+void CTerminalScreen::Clear(std::string& bytes)
+{
+    CControlEncoder::Clear(&bytes);
+    std::fill(cells.begin(), cells.end(), Erased());
+}
+
+bool CTerminalScreen::TakeExitSequenceChange()
+{
+    const bool changed = exitSequenceChanged;
+    exitSequenceChanged = false;
+    return changed;
+}
+
+// Nearly every frame leaves both the row and the height as they were.
+void CTerminalScreen::UpdateExitSequence(int height)
+{
+    const int row = RowBelowDrawing(height);
+    if (row == exitRow && height == exitHeight)
+        return;
+    exitRow = row;
+    exitHeight = height;
+    exitSequence.clear();
+    CControlEncoder::Colours(true, CControlEncoder::unchanged, CControlEncoder::unchanged, &exitSequence);
+    if (row < height) {
+        CControlEncoder::Position(0, row, &exitSequence);
+    } else if (height > 0) {
+        CControlEncoder::Position(0, height - 1, &exitSequence);
+        CControlEncoder::LineFeed(&exitSequence);  // scrolls the screen up a row
+    }
+    exitSequenceChanged = true;
+}
+
+// The row below the lowest one with anything on it, or `height` where nothing is known yet.
+int CTerminalScreen::RowBelowDrawing(int height) const
+{
+    if (cells.empty())
+        return height;
+    int lowest = height - 1;
+    auto empty = [this](int y) {
+        for (int x = 0; x < columns; ++x) {
+            const CCell& cell = At(x, y);
+            if (!cell.known || !cell.blank || cell.background != 0)
+                return false;
+        }
+        return true;
+    };
+    while (lowest >= 0 && empty(lowest))
+        --lowest;
+    return lowest + 1;
+}

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "CControlEncoder.h"
+
+#include <string>
+#include <vector>
+
+// What a terminal shows, as far as the bytes sent to it tell: each cell, the cursor, the colours
+// in force and whether bold, underline and the like are known to be off; and the sequence that
+// hands the terminal back below what it shows. Each control it is given is appended to the
+// bytes to send, by the encoder, and applied to what it knows as the terminal applies it, so
+// that what it knows is what those bytes make; nothing else changes a cell but a resize. It
+// does no I/O.
+class CTerminalScreen {
+public:
+    // What one cell shows, in ANSI colours; every blank cell is a space, whatever its foreground.
+    struct CCell {
+        unsigned char glyph = ' ';
+        unsigned char foreground = 0;
+        unsigned char background = 0;
+        bool blank = false;
+        bool known = false;  // false: whatever was there before the game
+        bool operator==(const CCell&) const = default;
+    };
+
+    // `utf8`: the terminal shows UTF-8, otherwise ASCII. `backgroundErase`: it erases cells in
+    // the background colour set; otherwise in its default colours, which need not be any of
+    // ours.
+    CTerminalScreen(bool utf8, bool backgroundErase);
+
+    const CControlEncoder& Encoder() const { return encoder; }
+    bool Utf8() const { return encoder.Utf8(); }
+    bool ErasesInBackground() const { return backgroundErase; }
+
+    int Columns() const { return columns; }
+    int Rows() const { return rows; }
+    const CCell& At(int x, int y) const { return cells[static_cast<std::size_t>(y * columns + x)]; }
+    // -1: unknown, as after another program had the terminal, and after the last column, where
+    // terminals differ on where the cursor stays with auto-wrap off.
+    int CursorX() const { return cursorX; }
+    int CursorY() const { return cursorY; }
+    // -1: unknown, or the terminal's default.
+    int Foreground() const { return foreground; }
+    int Background() const { return background; }
+
+    // The cells of a screen of this size, none of them known.
+    void Resize(int newColumns, int newRows);
+    // The cursor and the colours unknown, and the attributes as another program may have left
+    // them.
+    void Forget();
+
+    // What SetColours sends for these ANSI colours; a foreground of -1 is any, for blanks.
+    int ColoursCost(int newForeground, int newBackground) const { return Colours(newForeground, newBackground, nullptr); }
+
+    // The controls, each appended to `bytes` and applied.
+    // The SGR that sets the colours that differ, the first one also turning the attributes off.
+    void SetColours(int newForeground, int newBackground, std::string& bytes);
+    void Position(int x, int y, std::string& bytes);
+    // From the cursor's row to row y; the cursor's row has to be known.
+    void Vertical(int y, std::string& bytes);
+    void CarriageReturn(std::string& bytes);
+    // From the cursor's column to column x; the cursor's column has to be known.
+    void Horizontal(int x, std::string& bytes);
+    // The glyph written at the cursor in the colours in force (a space: a blank); the cursor goes
+    // on to the next column.
+    void Put(unsigned char glyph, std::string& bytes);
+    // ECH of `count` cells from the cursor.
+    void Erase(int count, std::string& bytes);
+    // ED: the whole screen erased.
+    void Clear(std::string& bytes);
+
+    // The bytes that hand the terminal back: colours reset and the cursor at the start of the
+    // row below the last one with anything on it, where what was there before the game counts as
+    // something, so that what comes next does not cover the screen; made again only where that
+    // row, or the terminal's height, has changed.
+    void UpdateExitSequence(int height);
+    const std::string& ExitSequence() const { return exitSequence; }
+    // True, once, after UpdateExitSequence has changed the exit sequence.
+    bool TakeExitSequenceChange();
+
+private:
+    int Colours(int newForeground, int newBackground, std::string* bytes) const;
+    CCell& Cell(int x, int y) { return cells[static_cast<std::size_t>(y * columns + x)]; }
+    CCell Erased() const;
+    int RowBelowDrawing(int height) const;
+
+    CControlEncoder encoder;
+    bool backgroundErase;
+    int columns = 0;
+    int rows = 0;
+    std::vector<CCell> cells;
+    int cursorX = -1;
+    int cursorY = -1;
+    int foreground = -1;
+    int background = -1;
+    bool attributesReset = false;
+    int exitRow = -1;  // what the exit sequence was made for
+    int exitHeight = -1;
+    std::string exitSequence;
+    bool exitSequenceChanged = false;
+};
+
+// Only the colours that differ from those in force are set; the first SGR also turns off
+// whatever bold or underline the terminal had on, which sets the colours to the default. Here, in
+// the header, so that weighing the colours of each piece compiles down to the comparisons.
+inline int CTerminalScreen::Colours(int newForeground, int newBackground, std::string* bytes) const
+{
+    const bool reset = !attributesReset;
+    const bool setForeground = newForeground >= 0 && (reset || foreground != newForeground);
+    const bool setBackground = reset || background != newBackground;
+    return CControlEncoder::Colours(reset, setForeground ? newForeground : CControlEncoder::unchanged,
+                                    setBackground ? newBackground : CControlEncoder::unchanged, bytes);
+}
