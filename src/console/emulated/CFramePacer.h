@@ -6,7 +6,7 @@
 // Decides when a frame may go to a terminal that may sit at the far end of a link holding bytes
 // back: only the terminal's answer to a cursor position request tells that it has shown what came
 // before (README.md, "How it is built", tells the rule). It measures the link by the answers: the
-// least answer time of late is the round trip of an empty link, anything beyond it time spent
+// least answer time seen lately is the round trip of an empty link, anything beyond it time spent
 // waiting in queues, and the bytes each answer tells are shown give the link's rate. While frames
 // wait in queues no longer than lateMs they go as they come; past it, only as many bytes are kept
 // unanswered as one round trip carries at that rate, so that a fast far link gets every frame and
