@@ -356,24 +356,16 @@ CBounds Unanswered()
     return {.leastFramesPerSecond = 19, .court = 500};
 }
 
+// A link that carries fewer frames than the game draws (the changes go out together), and one
+// that just keeps up.
+constexpr CBounds coalescing{.mostBehind = 1000, .leastFramesPerSecond = 2, .medianKey = 500, .slowestKey = 1000};
+constexpr CBounds keepingUp{.mostBehind = 500, .leastFramesPerSecond = 19, .medianKey = 200, .slowestKey = 300};
+
 const CLinkCase linkCases[] = {
-    // The link carries fewer frames than the game draws: the changes go out together.
-    {"At240BytesPerSecondBuffered",
-     {240},
-     {},
-     {.mostBehind = 1000, .leastFramesPerSecond = 2, .medianKey = 500, .slowestKey = 1000}},
-    {"At240BytesPerSecondWithAFullQueue",
-     {240, 4096},
-     {},
-     {.mostBehind = 1000, .leastFramesPerSecond = 2, .medianKey = 500, .slowestKey = 1000}},
-    {"At960BytesPerSecondBuffered",
-     {960},
-     {},
-     {.mostBehind = 500, .leastFramesPerSecond = 19, .medianKey = 200, .slowestKey = 300}},
-    {"At960BytesPerSecondWithAFullQueue",
-     {960, 4096},
-     {},
-     {.mostBehind = 500, .leastFramesPerSecond = 19, .medianKey = 200, .slowestKey = 300}},
+    {"At240BytesPerSecondBuffered", {240}, {}, coalescing},
+    {"At240BytesPerSecondWithAFullQueue", {240, 4096}, {}, coalescing},
+    {"At960BytesPerSecondBuffered", {960}, {}, keepingUp},
+    {"At960BytesPerSecondWithAFullQueue", {960, 4096}, {}, keepingUp},
     {"At240BytesPerSecond150MsAway", {240, 0, 150}, {}, {.mostBehind = 1500, .leastFramesPerSecond = 2, .medianKey = 1000}},
     // Far, with bandwidth to spare: every frame.
     {"At100000BytesPerSecond50MsAway", {farRate, 0, 50}, {}, Far(50)},

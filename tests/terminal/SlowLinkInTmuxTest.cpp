@@ -93,9 +93,13 @@ public:
 
     CTmux& Pane() { return pane; }
 
-    bool WaitForIntroBox()
+    // Space once the introduction box is on the screen; whether it came.
+    bool StartPlaying()
     {
-        return pane.WaitFor([](const CVtScreen& screen) { return ShownBox(screen) == &introBox; }, 20s);
+        if (!pane.WaitFor([](const CVtScreen& screen) { return ShownBox(screen) == &introBox; }, 20s))
+            return false;
+        pane.SendKeys({"Space"});
+        return true;
     }
 
     // Sends the relay a signal: SIGUSR1 starts or ends answers thrown away, SIGUSR2 output held.
@@ -204,8 +208,7 @@ TEST_P(SlowLinkInTmux, KeepsTheScreenCloseBehindTheGame)
     const CLinkCase& link = GetParam();
     const std::map<CFrameKey, int> frames = FramesOfTheGame();
     CRelayedGame game(link.relay);
-    ASSERT_TRUE(game.WaitForIntroBox());
-    game.Pane().SendKeys({"Space"});
+    ASSERT_TRUE(game.StartPlaying());
     const CClock::time_point start = CClock::now();
 
     std::size_t nextKey = 0;
@@ -287,8 +290,7 @@ class UnansweredInTmux : public CTmuxFixture, public ::testing::WithParamInterfa
 TEST_P(UnansweredInTmux, PlaysAtOnce)
 {
     CRelayedGame game({100000, "buffered", 50, GetParam().answers});
-    ASSERT_TRUE(game.WaitForIntroBox());
-    game.Pane().SendKeys({"Space"});
+    ASSERT_TRUE(game.StartPlaying());
     const CClock::time_point space = CClock::now();
     ASSERT_TRUE(game.Pane().WaitFor(
         [](const CVtScreen& screen) { return ShownBox(screen) == nullptr && static_cast<bool>(ShowsCourt(screen)); }, 10s));
@@ -314,8 +316,7 @@ INSTANTIATE_TEST_SUITE_P(Tmux, UnansweredInTmux,
 TEST_F(AnswersInTmux, FramesFlowAgainOnceAnswersComeAgain)
 {
     CRelayedGame game({100000, "buffered", 100});
-    ASSERT_TRUE(game.WaitForIntroBox());
-    game.Pane().SendKeys({"Space"});
+    ASSERT_TRUE(game.StartPlaying());
     std::this_thread::sleep_for(5s);
     game.Signal(SIGUSR1);
     const long long stoppedAt = NowMs();
@@ -352,8 +353,7 @@ TEST_F(AnswersInTmux, FramesFlowAgainOnceAnswersComeAgain)
 TEST_F(AnswersInTmux, AnAnswerLostAfterAStallHoldsTheFramesBriefly)
 {
     CRelayedGame game({100000, "buffered", 100});
-    ASSERT_TRUE(game.WaitForIntroBox());
-    game.Pane().SendKeys({"Space"});
+    ASSERT_TRUE(game.StartPlaying());
     std::this_thread::sleep_for(5s);
     game.Signal(SIGUSR2);
     std::this_thread::sleep_for(12s);
@@ -385,8 +385,7 @@ TEST_F(AnswersInTmux, AnAnswerLostAfterAStallHoldsTheFramesBriefly)
 TEST_F(AnswersInTmux, LeaveNoneForTheShellOverAFarLink)
 {
     CRelayedGame game({100000, "buffered", 300});
-    ASSERT_TRUE(game.WaitForIntroBox());
-    game.Pane().SendKeys({"Space"});
+    ASSERT_TRUE(game.StartPlaying());
     std::this_thread::sleep_for(3s);
     game.Pane().SendKeys({"F1"});
     std::this_thread::sleep_for(100ms);

@@ -128,7 +128,7 @@ void CConsoleHost::Sleep(int milliseconds)
 int CConsoleHost::WaitLimit()
 {
     const long long now = terminal.Now();
-    long long until = terminal.PacedByAnswers() ? pacer.NextChange() : -1;
+    long long until = pacer.NextChange();
     if (const auto deadline = decoder.Deadline(); deadline && (until < 0 || *deadline < until))
         until = *deadline;
     return until < 0 ? -1 : static_cast<int>(std::max(until - now, 0LL));
