@@ -11,12 +11,12 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
        "and never misses, and a cheat mode, on from the start, can move your pad for"
        "you. Runs in any terminal of 80x24 cells or more.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# No copyright file in /usr/share/doc/paddle: the project states no licence to put in one.
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The dependencies are read from the binary itself: the C and C++ runtime, nothing else.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_STRIP_FILES ON)
-# Debian ships manual pages gzip-compressed; `cmake --install` keeps them plain.
-set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/CompressManPages.cmake")
+# Debian ships manual pages and changelogs gzip-compressed, and programs stripped of their notes
+# too; `cmake --install` keeps the files as they are. The script strips with the build's strip.
+set(CPACK_PADDLE_STRIP "${CMAKE_STRIP}")
+set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/DebianTree.cmake")
 include(CPack)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <random>
 #include <string>
@@ -320,4 +321,17 @@ TEST(PresenterTest, ExitSequenceParksTheCursorBelowTheDrawing)
     presented.Write(5, 24, 0x0F, "\xdb");
     presented.Present();
     EXPECT_EQ(presented.presenter.ExitSequence(), "\x1b[0m\x1b[25H\n");
+}
+
+// Terminals keep room for the longest exit sequence, so that none is cut short on the way out:
+// whatever the height, the sequence fits, and on the tallest terminal there can be, the cursor
+// on its last row, it is exactly that long.
+TEST(PresenterTest, ExitSequenceFitsTheRoomTerminalsKeep)
+{
+    for (const int rows : {1, 24, 25, 256, 65535, 99999, INT_MAX}) {
+        const CPresenter presenter(true, 80, rows);
+        EXPECT_LE(presenter.ExitSequence().size(), CPresenter::longestExitSequence) << rows << " rows";
+    }
+    EXPECT_EQ(CPresenter(true, 80, INT_MAX).ExitSequence(), "\x1b[0m\x1b[2147483647H\n");
+    EXPECT_EQ(CPresenter(true, 80, INT_MAX).ExitSequence().size(), CPresenter::longestExitSequence);
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh prefix, as a player would, with --strip as the README says,
 # and checks what lands there: the game in games, stripped, which starts and ends with Esc and
-# status 0, and its manual page in section 6, which groff and man render without a single
-# warning, and which man finds by the game's name once the prefix's games is on PATH.
+# status 0; its manual page in section 6, which groff and man render without a single warning,
+# and which man finds by the game's name once the prefix's games is on PATH; its copyright and
+# changelog in share/doc/paddle.
 # Usage: check-install.sh CMAKE BUILD_DIR [CONFIG]
 set -euo pipefail
 cmake=$1
@@ -29,6 +30,9 @@ game=$prefix/games/paddle
 page=$prefix/share/man/man6/paddle.6
 [[ -x $game ]] || fail "no program at games/paddle"
 [[ -f $page ]] || fail "no manual page at share/man/man6/paddle.6"
+for file in copyright changelog; do
+  [[ -f $prefix/share/doc/paddle/$file ]] || fail "no $file in share/doc/paddle"
+done
 [[ $(file -b "$game") == *", stripped"* ]] || fail "the installed game is not stripped: $(file -b "$game")"
 
 # With the prefix's games on PATH, as for an install into ~/.local, the shell finds the game and

@@ -179,3 +179,13 @@ int CChildProcess::End(int signal, std::chrono::milliseconds grace)
     reaped = true;
     return *status;
 }
+
+std::string ReadToEnd(int fd)
+{
+    std::string text;
+    char bytes[4096];
+    for (ssize_t count; (count = read(fd, bytes, sizeof bytes)) > 0;)
+        text.append(bytes, static_cast<std::size_t>(count));
+    close(fd);
+    return text;
+}

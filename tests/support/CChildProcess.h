@@ -66,3 +66,7 @@ private:
     bool reaped = false;
     rusage usage{};
 };
+
+// What has come through a pipe from a program, read until every writer has closed it; the
+// descriptor is closed then.
+std::string ReadToEnd(int fd);

@@ -2,6 +2,7 @@
 
 #include "PollUntil.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -112,10 +113,10 @@ void CPtyProcess::HangUp()
     terminal.CloseMaster();
 }
 
-std::string CPtyProcess::Output() const
+std::string CPtyProcess::Output(std::size_t from) const
 {
     const std::lock_guard<std::mutex> held(lock);
-    return output;
+    return output.substr(std::min(from, output.size()));
 }
 
 CVtScreen CPtyProcess::Screen(int columns, int rows) const

@@ -58,8 +58,9 @@ public:
     // Closes the terminal, as a terminal emulator that is closed does.
     void HangUp();
 
-    // Every byte the program has written to the terminal that has been read so far.
-    std::string Output() const;
+    // Every byte the program has written to the terminal that has been read so far; or those from
+    // the `from`th byte on, which a test that watches for a few bytes in a long run copies alone.
+    std::string Output(std::size_t from = 0) const;
     // What those bytes show on a screen of the given size, from a blank one.
     CVtScreen Screen(int columns = 80, int rows = 25) const;
     // The bytes written that nobody has read yet.

@@ -16,14 +16,8 @@ namespace {
 std::string ClientCommand(const CSshServer& server, const CStartSignal* start, const std::string& folder)
 {
     const std::string wait = start == nullptr ? "" : ": < " + ShellQuote(start->Path()) + "; ";
-    // Without a host key to check against, it trusts the server's and says nothing of it; it
-    // never asks for a password.
-    return wait +
-           ShellCommand({"ssh", "-F", "/dev/null", "-o", "StrictHostKeyChecking=no", "-o", "UserKnownHostsFile=/dev/null", "-o",
-                         "LogLevel=ERROR", "-o", "BatchMode=yes", "-o", "IdentitiesOnly=yes", "-i", server.UserKey(), "-p",
-                         std::to_string(server.Port()), server.User() + "@127.0.0.1"}) +
-           "; echo $? > " + ShellQuote(folder + "/status.tmp") + " && mv " + ShellQuote(folder + "/status.tmp") + " " +
-           ShellQuote(folder + "/status");
+    return wait + ShellCommand(server.ClientCommand()) + "; echo $? > " + ShellQuote(folder + "/status.tmp") + " && mv " +
+           ShellQuote(folder + "/status.tmp") + " " + ShellQuote(folder + "/status");
 }
 
 }  // namespace

@@ -89,6 +89,17 @@ std::string CSshServer::User() const
     return entry != nullptr ? entry->pw_name : "";
 }
 
+std::vector<std::string> CSshServer::ClientCommand(const std::vector<std::string>& options) const
+{
+    std::vector<std::string> command{
+        "ssh", "-F", "/dev/null", "-o", "StrictHostKeyChecking=no", "-o", "UserKnownHostsFile=/dev/null"};
+    command.insert(command.end(), {"-o", "LogLevel=ERROR", "-o", "BatchMode=yes", "-o", "IdentitiesOnly=yes", "-i", UserKey(),
+                                   "-p", std::to_string(port)});
+    command.insert(command.end(), options.begin(), options.end());
+    command.push_back(User() + "@127.0.0.1");
+    return command;
+}
+
 std::string CSshServer::Configuration() const
 {
     const std::string& folder = directory.Path();

@@ -30,6 +30,10 @@ public:
     std::string User() const;
     // The private key that logs in as User().
     std::string UserKey() const { return directory.Path() + "/user_key"; }
+    // The ssh client's command that logs in with that key, with `options` before the host (-T: no
+    // terminal for the session, say). It reads none of the machine's or the user's ssh settings,
+    // trusts the server's host key without a word, and never asks for a password.
+    std::vector<std::string> ClientCommand(const std::vector<std::string>& options = {}) const;
 
     // The processes of the game started for sessions, however they were left; the sshd processes
     // that serve sessions (every process below the listener but the games).

@@ -10,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <random>
+#include <string_view>
 #include <sys/ioctl.h>
 #include <utility>
 
@@ -148,6 +150,107 @@ INSTANTIATE_TEST_SUITE_P(Pty, SignalRaces, ::testing::Values(CInterruption{"Sigt
                          CaseName<CInterruption>);
 
 // ---------------------------------------------------------------------------------------------
+// A resize or a resume while a box waits for a key is shown at once, with no key typed, wherever
+// its signal lands: also between the game's look for a repaint and its wait for input, a window
+// of microseconds. In a box the last thing to wake the game is the terminal's answer to the
+// request after a repaint; each attempt signals at a delay spread over the moments around that
+// answer, in enough attempts to find a fault that shows once in a few hundred.
+
+constexpr int wakeUpAttempts = 1000;
+
+std::size_t Count(const std::string& text, const std::string& what)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
+// How many times the game has cleared the screen: it does at each repaint, after a resize say.
+std::size_t Clears(const std::string& output)
+{
+    return Count(output, "\x1b[2J");
+}
+
+// The columns and rows of what the last repaint in `output` drew, from its clear on: the extent
+// of the cells it left with anything on them, on a blank screen of the full size.
+std::pair<int, int> LastRepaintDrawn(const std::string& output)
+{
+    const std::size_t clear = output.rfind("\x1b[2J");
+    if (clear == std::string::npos)
+        return {0, 0};
+    CVtScreen screen(80, 25);
+    screen.Feed(std::string_view(output).substr(clear));
+    std::pair<int, int> drawn{0, 0};
+    for (int y = 0; y < screen.Rows(); ++y)
+        for (int x = 0; x < screen.Columns(); ++x)
+            if (!screen.At(x, y).Blank())
+                drawn = {std::max(drawn.first, x + 1), std::max(drawn.second, y + 1)};
+    return drawn;
+}
+
+// The introduction box cut to a terminal of 40x12 cells.
+constexpr int smallColumns = 40;
+constexpr int smallRows = 12;
+
+struct CWakeUp {
+    const char* name;
+    // Sends the signal; then whether the game has shown, in the output since, what it asks for.
+    std::function<void(CPtyProcess&)> send;
+    std::function<bool(const std::string& output)> shown;
+};
+
+class WakeUpInABox : public ::testing::TestWithParam<CWakeUp> {};
+
+TEST_P(WakeUpInABox, IsShownAtOnceWithNoKey)
+{
+    CPtyProcess game({PADDLE_BINARY}, {});
+    ASSERT_TRUE(PollUntil([&] { return IntroBoxShown(game); }));
+    std::mt19937 random(3);
+    for (int attempt = 0; attempt < wakeUpAttempts; ++attempt) {
+        // A repaint of the whole box, which asks where the cursor is; the answer follows at once.
+        std::size_t from = game.Output().size();
+        game.Resize(81 - attempt % 2, 25);  // never the size it has, which would signal nothing
+        ASSERT_TRUE(SpinUntil([&] { return game.Output(from).find(CPseudoTerminal::positionRequest) != std::string::npos; }, 3s))
+            << "attempt " << attempt << ": a resize to the full size is not shown without a key";
+        from += game.Output(from).find(CPseudoTerminal::positionRequest);
+        ASSERT_GT(LastRepaintDrawn(game.Output().substr(0, from)).first, smallColumns) << "attempt " << attempt;
+        SpinFor(Spread(random, 100us));
+        GetParam().send(game);
+        ASSERT_TRUE(SpinUntil([&] { return GetParam().shown(game.Output(from)); }, 3s))
+            << "attempt " << attempt << ": the game waits for a key to show it";
+    }
+    game.Type("\x1b");
+    EXPECT_EQ(game.Wait(), 0);
+    ExpectHandedBack(game, "the end");
+}
+
+void ResizeSmall(CPtyProcess& game)
+{
+    game.Resize(smallColumns, smallRows);
+}
+
+bool RepaintedSmall(const std::string& output)
+{
+    const auto [columns, rows] = LastRepaintDrawn(output);
+    return columns > 0 && columns <= smallColumns && rows <= smallRows;
+}
+
+void Resume(CPtyProcess& game)
+{
+    kill(game.Pid(), SIGCONT);
+}
+
+bool Repainted(const std::string& output)
+{
+    return Clears(output) > 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pty, WakeUpInABox,
+                         ::testing::Values(CWakeUp{"Resize", ResizeSmall, RepaintedSmall}, CWakeUp{"Resume", Resume, Repainted}),
+                         CaseName<CWakeUp>);
+
+// ---------------------------------------------------------------------------------------------
 // A terminal that stops reading (a frozen SSH session): the game sends it next to nothing until it
 // answers again, never waits on it with the signals held off, and each signal that ends the game
 // ends it within a second. Once the terminal reads again, the last bytes it gets hand the screen
@@ -264,16 +367,6 @@ struct CSize {
 
 class AbsurdSize : public ::testing::TestWithParam<CSize> {};
 
-// How many times the game has cleared the screen: it does at each repaint, after a resize say.
-std::size_t Clears(const CPtyProcess& game)
-{
-    const std::string output = game.Output();
-    std::size_t count = 0;
-    for (std::size_t at = output.find("\x1b[2J"); at != std::string::npos; at = output.find("\x1b[2J", at + 1))
-        ++count;
-    return count;
-}
-
 // The resident memory of a game on a terminal of that size, once it shows its introduction box.
 long long ResidentWithIntroBox(const CPtyProcess& game)
 {
@@ -301,9 +394,10 @@ TEST_P(AbsurdSize, KeepsMemoryBoundedAndPlays)
     for (const auto& next : {std::pair{65535, 65535}, size}) {
         if (next == size)
             continue;
-        const std::size_t clears = Clears(game);
+        const std::size_t clears = Clears(game.Output());
         game.Resize(next.first, next.second);
-        ASSERT_TRUE(PollUntil([&] { return Clears(game) > clears; })) << "no repaint at " << next.first << "x" << next.second;
+        ASSERT_TRUE(PollUntil([&] { return Clears(game.Output()) > clears; }))
+            << "no repaint at " << next.first << "x" << next.second;
         size = next;
     }
     const long long playingKib = ResidentKib(game.Pid());

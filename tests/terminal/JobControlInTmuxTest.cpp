@@ -108,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(Tmux, LostForeground,
                          CaseName<CLostForeground>);
 
 // Under setsid the game has no controlling terminal, but standard input and output are the
-// pane's: it plays there, its keys and Ctrl+C included, and hands the terminal back.
+// pane's: it plays there, its keys and Ctrl+C included, and hands the terminal back (with pipes on
+// all three instead, below, it has no terminal at all).
 struct CWithoutControllingTerminal {
     const char* name;
     const char* key;  // ends the game
@@ -141,6 +142,28 @@ INSTANTIATE_TEST_SUITE_P(Tmux, WithoutControllingTerminal,
                          ::testing::Values(CWithoutControllingTerminal{"Esc", "Escape", 0},
                                            CWithoutControllingTerminal{"CtrlC", "C-c", 128 + SIGINT}),
                          CaseName<CWithoutControllingTerminal>);
+
+// Under setsid with pipes on all three (a service's start, sshd without a terminal) there is no
+// terminal to play in, where the same under setsid on the pane's terminal plays: the game says so
+// in one line on standard error and ends with status 1, and the pane's terminal is left alone.
+TEST_F(JobControlInTmux, UnderSetsidWithPipesOnAllThreeTheGameSaysItNeedsATerminal)
+{
+    CPaneOptions options;
+    options.interactiveShell = true;
+    CPaneGame game(options);
+    CTmux& pane = game.Pane();
+    ASSERT_TRUE(game.WaitForShellPrompt()) << "no shell prompt";
+    // Standard input from a pipe, standard output into the pipe to "out", standard error into the
+    // pipe to "err".
+    const std::string pipes = "{ { : | " + GameCommand() + "; echo $? > status; } 2>&1 >&3 | cat > err; } 3>&1 | cat > out";
+    pane.SendKeys({"stty -g > before; clear; setsid -w sh -c " + ShellQuote(pipes) + "; stty -g > after", "Enter"});
+    ASSERT_TRUE(PollUntil([&] { return !game.Run().Read("after").empty(); }, 5s)) << "the game did not end";
+    EXPECT_EQ(game.Run().Read("status"), "1");
+    EXPECT_EQ(game.Run().Read("err"), "paddle: needs a terminal to play in (over SSH: ssh -t)");
+    EXPECT_EQ(game.Run().Read("out"), "") << "the game wrote to its standard output";
+    EXPECT_EQ(game.Run().Read("after"), game.Run().Read("before")) << "the terminal's modes changed";
+    EXPECT_EQ(ShownBox(game.SettledScreen()), nullptr) << "the game drew on the pane's terminal";
+}
 
 // A program of the session takes the terminal from the game during play without stopping it;
 // a shell is still there to give it back, so the game waits, stopped, touching nothing, and plays

@@ -1,56 +1,105 @@
-// The real game without a terminal: a new session, standard input /dev/null and standard output
-// a file. Its boxes close at once and it plays on, sleeping between frames, until it is ended
-// from outside; what it prints goes to the console it cannot show, never to the file.
+// The real game where no terminal can be found: no controlling terminal (a session of its own, as
+// under setsid, sshd without a terminal or a service), and none that standard input and output
+// share. Rather than run unseen until it is killed, it says in one line on standard error that it
+// needs a terminal, writes nothing else anywhere, and ends with status 1 at once.
+#include "CChildProcess.h"
 #include "CPtyProcess.h"
 #include "CScratchDirectory.h"
-#include "PollUntil.h"
-#include "ProcessInfo.h"
+#include "CaseName.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
+#include <fcntl.h>
 #include <filesystem>
+#include <pty.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
 
 using namespace std::chrono_literals;
 
-// CPU time used, user and system, in seconds.
-double CpuSeconds(pid_t pid)
-{
-    return static_cast<double>(ProcessStatNumber(pid, 14) + ProcessStatNumber(pid, 15)) /
-           static_cast<double>(sysconf(_SC_CLK_TCK));
-}
+constexpr char needsTerminal[] = "paddle: needs a terminal to play in (over SSH: ssh -t)\n";
 
-TEST(NoTerminal, TheGameRunsWithoutSpinningAndEndsOnSigterm)
+// Where the game's standard input, output and error go.
+enum class EPlace { pipe, nothing, file, terminal };
+
+struct CNoTerminal {
+    const char* name;
+    EPlace input;
+    EPlace output;
+};
+
+class NoTerminal : public ::testing::TestWithParam<CNoTerminal> {};
+
+TEST_P(NoTerminal, TheGameSaysItNeedsATerminalAndEndsWithStatus1)
 {
     const CScratchDirectory folder("no-tty");
-    CPtyProcess::COptions options;
-    options.noTerminal = true;
-    options.standardOutput = folder.Path() + "/out";
-    CPtyProcess game({PADDLE_BINARY}, options);
-    const pid_t child = game.Pid();
+    // A terminal beside it, which is no terminal of the game's session: nothing may reach it.
+    int master = -1;
+    int terminal = -1;
+    ASSERT_EQ(openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
+    termios before{};
+    tcgetattr(terminal, &before);
+    int inputPipe[2];
+    int outputPipe[2];
+    int errorPipe[2];
+    ASSERT_EQ(pipe2(inputPipe, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(outputPipe, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(errorPipe, O_CLOEXEC), 0);
+    const int nothing = open("/dev/null", O_RDWR | O_CLOEXEC);
+    const std::string outputFile = folder.Path() + "/out";
+    const int file = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    auto descriptor = [&](EPlace place, int pipeEnd) {
+        switch (place) {
+        case EPlace::pipe:
+            return pipeEnd;
+        case EPlace::nothing:
+            return nothing;
+        case EPlace::file:
+            return file;
+        case EPlace::terminal:
+            return terminal;
+        }
+        return -1;
+    };
 
-    // It plays, past its boxes, which close at once.
-    ASSERT_TRUE(PollUntil([&] { return ProcessState(child) == 'S' || ProcessEnded(child); }, 5s));
-    ASSERT_FALSE(ProcessEnded(child)) << "the game ended by itself";
-    EXPECT_EQ(ProcessStatNumber(child, 7), 0) << "the game has a controlling terminal";
+    CChildProcess::COptions options;
+    options.descriptors = {descriptor(GetParam().input, inputPipe[0]), descriptor(GetParam().output, outputPipe[1]),
+                           errorPipe[1]};
+    options.session = true;
+    CChildProcess game({PADDLE_BINARY}, options);
+    for (const int fd : {inputPipe[0], outputPipe[1], errorPipe[1], nothing, file})
+        close(fd);
+    const std::optional<int> status = game.Wait(5s);
+    close(inputPipe[1]);
 
-    // Its CPU time over a second and a half of play: far from a busy loop.
-    const double cpuBefore = CpuSeconds(child);
-    const auto wallBefore = std::chrono::steady_clock::now();
-    PollUntil([&] { return std::chrono::steady_clock::now() - wallBefore > 1500ms || ProcessEnded(child); }, 5s);
-    const double cpu = CpuSeconds(child) - cpuBefore;
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
-    EXPECT_FALSE(ProcessEnded(child));
-    EXPECT_LT(cpu, 0.2 * wall) << cpu << " s of CPU in " << wall << " s";
-
-    kill(child, SIGTERM);
-    EXPECT_EQ(game.Wait(5s), 128 + SIGTERM) << "SIGTERM did not end the game";
-    EXPECT_EQ(game.Output(), "") << "the game wrote to a terminal it does not have";
-    std::error_code missing;
-    EXPECT_EQ(std::filesystem::file_size(options.standardOutput, missing), 0u) << "the game wrote to its standard output";
+    ASSERT_TRUE(status.has_value()) << "the game plays on unseen";
+    EXPECT_EQ(*status, 1);
+    EXPECT_EQ(ReadToEnd(errorPipe[0]), needsTerminal);
+    EXPECT_EQ(ReadToEnd(outputPipe[0]), "") << "the game wrote to its standard output";
+    EXPECT_EQ(std::filesystem::file_size(outputFile), 0u) << "the game wrote to its standard output";
+    termios after{};
+    tcgetattr(terminal, &after);
+    EXPECT_EQ(ModesText(after), ModesText(before)) << "the game changed the modes of a terminal beside it";
+    int unread = 0;
+    EXPECT_EQ(ioctl(master, FIONREAD, &unread), 0);
+    EXPECT_EQ(unread, 0) << "the game wrote to a terminal beside it";
+    close(master);
+    close(terminal);
 }
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Session, NoTerminal, ::testing::Values(
+    // setsid with pipes on all three, as a service is started, or sshd without a terminal.
+    CNoTerminal{"PipesOnAllThree",           EPlace::pipe,     EPlace::pipe},
+    CNoTerminal{"NothingInAndAFileOut",      EPlace::nothing,  EPlace::file},
+    // A terminal for standard input alone is none to play in: what the game draws would not be
+    // seen there.
+    CNoTerminal{"ATerminalInAndAPipeOut",    EPlace::terminal, EPlace::pipe}),
+    CaseName<CNoTerminal>);
+// clang-format on
 
 }  // namespace

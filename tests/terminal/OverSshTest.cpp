@@ -3,6 +3,7 @@
 // gets the introduction box drawn in UTF-8, plays with keys of their own that reach no one else,
 // and ends either by Esc, when the session ends with the game's status 0, or by their client being
 // killed, which hangs the game up. The server fails the test if any game or session is left.
+#include "CChildProcess.h"
 #include "CSshClient.h"
 #include "CSshServer.h"
 #include "GameScreen.h"
@@ -14,10 +15,12 @@
 
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -108,6 +111,33 @@ TEST(OverSsh, PlayersConnectingAtOnceEachGetTheirOwnGameAndLeaveNothingBehind)
         ASSERT_TRUE(PollUntil([&] { return client.ExitStatus().has_value(); })) << client.Pane().Screen().Picture();
         EXPECT_EQ(client.ExitStatus(), EndsByEsc(player) ? 0 : 128 + SIGKILL);
     }
+}
+
+// A session without a terminal (ssh -T, as a command given to ssh asks for none): the game says
+// so, and how to get one, in a line that reaches the client, and the session ends at once with
+// the game's status 1, instead of a game that plays unseen and outlives its client.
+TEST(OverSsh, WithoutATerminalTheGameSaysItNeedsOneAndTheSessionEnds)
+{
+    if (!RequireTools({"/usr/sbin/sshd", "ssh", "ssh-keygen"}))
+        return;
+    CSshServer server(PADDLE_BINARY);
+    int input[2];
+    int output[2];
+    int error[2];
+    ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(error, O_CLOEXEC), 0);
+    CChildProcess::COptions options;
+    options.descriptors = {input[0], output[1], error[1]};
+    CChildProcess client(server.ClientCommand({"-T"}), options);
+    for (const int fd : {input[0], output[1], error[1]})
+        close(fd);
+    const std::optional<int> status = client.Wait(20s);
+    close(input[1]);
+    ASSERT_TRUE(status.has_value()) << "the session did not end\nsshd's log:\n" << server.Log();
+    EXPECT_EQ(*status, 1);
+    EXPECT_EQ(ReadToEnd(error[0]), "paddle: needs a terminal to play in (over SSH: ssh -t)\n");
+    EXPECT_EQ(ReadToEnd(output[0]), "");
 }
 
 }  // namespace

@@ -8,7 +8,8 @@
 
 namespace {
 
-// The browser's start (Firefox takes seconds) and the page's load.
+// The browser's start (Firefox takes seconds, and a start that fails is tried again) and the
+// page's load.
 constexpr std::chrono::seconds openTimeout{60};
 // The browser's end and the driver's.
 constexpr std::chrono::seconds endTimeout{10};
@@ -130,6 +131,11 @@ bool CBrowserPage::OffersToPlayAgain()
 bool CBrowserPage::Shows(const std::string& selector)
 {
     return Request("shown " + selector).at(0) == "shown";
+}
+
+bool CBrowserPage::HasFocus(const std::string& selector)
+{
+    return Request("focused " + selector).at(0) == "focused";
 }
 
 std::vector<CBrowserPage::CBox> CBrowserPage::Boxes(const std::string& selector)

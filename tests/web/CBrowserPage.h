@@ -74,12 +74,15 @@ public:
     bool OffersToPlayAgain();
     // Whether the element the selector finds is laid out and visible.
     bool Shows(const std::string& selector);
+    // Whether the element the selector finds has the keyboard's focus: where the page's keys go.
+    bool HasFocus(const std::string& selector);
     // The boxes of the elements the selector finds.
     std::vector<CBox> Boxes(const std::string& selector);
     CViewport Viewport();
     // How many of the device pixels the browser has drawn in the box have each colour, 0xRRGGBB.
     std::map<std::uint32_t, int> Colours(const CBox& box);
-    // The text of the element the selector finds, each run of white space one space.
+    // The text of the element the selector finds as the page shows it, without what is not shown,
+    // each run of white space one space.
     std::string Text(const std::string& selector);
     // The attribute of the element the selector finds; none where it has no such attribute.
     std::optional<std::string> Attribute(const std::string& selector, const std::string& name);

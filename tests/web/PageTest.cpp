@@ -15,11 +15,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <numeric>
+#include <set>
 
 namespace {
 
@@ -57,6 +59,37 @@ std::string BrowserProgram(const std::string& browser)
     const char* setting = std::getenv(chromium ? "PADDLE_CHROMIUM" : "PADDLE_FIREFOX");
     return setting != nullptr && *setting != '\0' ? setting : chromium ? "chromium" : "firefox-esr";
 }
+
+// Whether the text names each of `named` and none of `unnamed`, as words: runs of letters and
+// digits, and a `;` that stands apart (one right after a word is the sentence's).
+testing::AssertionResult Names(const std::string& text, const std::vector<std::string>& named,
+                               const std::vector<std::string>& unnamed)
+{
+    std::set<std::string> words;
+    std::string word;
+    for (const char c : text + " ") {
+        if (std::isalnum(static_cast<unsigned char>(c)) != 0) {
+            word += c;
+        } else if (!word.empty()) {
+            words.insert(word);
+            word.clear();
+        } else if (c == ';') {
+            words.insert(";");
+        }
+    }
+    for (const std::string& each : named) {
+        if (words.count(each) == 0)
+            return testing::AssertionFailure() << "\"" << text << "\" does not name " << each;
+    }
+    for (const std::string& each : unnamed) {
+        if (words.count(each) != 0)
+            return testing::AssertionFailure() << "\"" << text << "\" names " << each;
+    }
+    return testing::AssertionSuccess();
+}
+
+// What only a keyboard has: the pad's letter keys, the help's `;` and Enter, which plays again.
+const std::vector<std::string> keyboardOnlyKeys = {"H", "P", ";", "Enter"};
 
 class PageTest : public testing::Test {
 protected:
@@ -160,8 +193,12 @@ TEST_P(PlayTest, TheIntroductionBoxFirstThenTheCourtOnSpaceAndTheBallMovingFrame
 TEST_P(PlayTest, TabSwitchesTheCheatModeAndUpAndDownMoveThePad)
 {
     StartPlaying();
-    // A click beside the terminal leaves the keys with it.
+    // A click beside the terminal leaves the keys with it: the page gives them back once the click
+    // has taken them away, in a task of its own, which on a loaded machine Chromium has run after
+    // a key pressed at once, and the key went to the page. A person's key comes later: so does
+    // the test's.
     page->Click("keys");
+    ASSERT_TRUE(PollUntil([&] { return page->HasFocus(".xterm-helper-textarea"); })) << "the keys stay away from the terminal";
     page->Press("Tab");
     ASSERT_TRUE(WaitForStatus([](const CStatus& status) { return status.cheat == "cheat off  "; })) << screen.Picture();
     const int top = ReadStatus(screen).padY;
@@ -294,6 +331,7 @@ TEST_P(PlayAgainTest, EscEndsTheGameItsLastScreenStaysAndThePagePlaysAgain)
     EXPECT_FALSE(page->OffersToPlayAgain());
     page->Press("Escape");
     ASSERT_TRUE(PollUntil([&] { return page->OffersToPlayAgain(); })) << "no offer to play again";
+    EXPECT_TRUE(Names(page->Text("#ended"), {"Enter"}, {})) << "the offer does not name the other way to play again";
     // The last frame erased the ball and the pads; the court and the status bar stay.
     const CVtScreen last = Screen();
     EXPECT_TRUE(ShowsFrame(last));
@@ -449,8 +487,9 @@ TEST_P(WindowTest, ShowsTheWholeTerminalCentredAndNoKeyBar)
     EXPECT_TRUE(FillsTheWindow(*page));
     EXPECT_TRUE(page->Shows("#keys"));
     EXPECT_FALSE(page->Shows("#served"));
-    // No touch screen, no key bar.
+    // No touch screen, no key bar: the line under the terminal names the keyboard's keys.
     EXPECT_FALSE(page->Shows("#touch-keys"));
+    EXPECT_TRUE(Names(page->Text("#keys"), {"Up", "Down", "H", "P", "Tab", "F1", ";", "Esc"}, {"finger"}));
 }
 
 TEST_P(WindowTest, SolidCellsJoinWithoutASeam)
@@ -606,6 +645,21 @@ TEST_P(TouchTest, EachKeyOfTheBarSendsWhatTheKeyboardSends)
     }
 }
 
+// The lines under the terminal name the bar's keys and the swipe, and no key that only a
+// keyboard has, during play and once the game has ended.
+TEST_P(TouchTest, TheLinesUnderTheTerminalNameTheBarAndTheSwipeNotTheKeyboard)
+{
+    ASSERT_TRUE(WaitForBox(introBox)) << screen.Picture();
+    std::vector<std::string> barKeys;
+    for (const auto& key : touchKeys)
+        barKeys.push_back(key.bar);
+    barKeys.push_back("finger");
+    EXPECT_TRUE(Names(page->Text("#keys"), barKeys, keyboardOnlyKeys));
+    TapKey("Esc");
+    ASSERT_TRUE(PollUntil([&] { return page->OffersToPlayAgain(); })) << "no offer to play again";
+    EXPECT_TRUE(Names(page->Text("#ended"), {}, keyboardOnlyKeys));
+}
+
 // Turned on its side and back, the device shows the whole terminal again.
 TEST_P(TouchTest, FollowsARotation)
 {
@@ -643,6 +697,8 @@ TEST_P(FileTest, PlaysOrSaysThePageHasToBeServedAndHow)
     EXPECT_NE(page->Text("#served").find("python3 -m http.server --bind 127.0.0.1 --directory build-web/web 8000"),
               std::string::npos)
         << page->Text("#served");
+    // Nor is an empty terminal beside it.
+    EXPECT_FALSE(page->Shows("#terminal"));
     EXPECT_FALSE(page->Shows(".xterm-screen"));
 }
 

@@ -22,7 +22,9 @@
 //                  the browser has drawn in that rectangle (CSS pixels)
 //   viewport       "WIDTH HEIGHT SCROLLWIDTH SCROLLHEIGHT SCALE": the window's layout size, the
 //                  size of the page in it, and the scale it is shown at (below 1 zoomed out)
-//   text SELECTOR  the element's text, each run of white space one space
+//   focused SELECTOR  "focused" or "not focused": whether the element has the keyboard's focus
+//   text SELECTOR  the element's text as the page shows it (none of what is not shown), each run
+//                  of white space one space
 //   attribute SELECTOR NAME  "=" and the element's attribute, or "absent"
 //   writes         a line per write into the terminal, its bytes in hex
 //   inputs         a line per piece of input the terminal gave, its bytes in hex
@@ -93,7 +95,10 @@ const commands = {
     const root = document.documentElement;
     return [[root.clientWidth, root.clientHeight, root.scrollWidth, root.scrollHeight, visualViewport.scale].join(" ")];
   }),
-  text: (selector) => page.$eval(selector, (element) => [element.textContent.replace(/\s+/g, " ").trim()]),
+  async focused(selector) {
+    return [(await page.evaluate((selector) => document.activeElement?.matches(selector) ?? false, selector)) ? "focused" : "not focused"];
+  },
+  text: (selector) => page.$eval(selector, (element) => [element.innerText.replace(/\s+/g, " ").trim()]),
   attribute: (words) => {
     const [selector, name] = words.split(" ");
     return page.$eval(selector, (element, name) => [element.hasAttribute(name) ? `=${element.getAttribute(name)}` : "absent"], name);

@@ -42,14 +42,23 @@ export function FindBrowser(name) {
   throw new Error(`no ${program} on PATH, and ${variable} is not set`);
 }
 
-function Launch(name) {
+// Starts the browser. On a loaded machine a start has failed now and then ("Failed to launch the
+// browser process: Code: null"): a start that fails is tried once more, its reason written on
+// standard error.
+async function Launch(name) {
   const executablePath = FindBrowser(name);
   const { puppeteerName } = browsers[name];
-  if (name === "firefox")
-    return puppeteer.launch({ browser: puppeteerName, protocol: "webDriverBiDi", executablePath, headless: true });
-  // Chromium's sandbox does not start as root.
-  const args = process.getuid?.() === 0 ? ["--no-sandbox"] : [];
-  return puppeteer.launch({ browser: puppeteerName, executablePath, headless: true, args });
+  const options =
+    name === "firefox"
+      ? { browser: puppeteerName, protocol: "webDriverBiDi", executablePath, headless: true }
+      : // Chromium's sandbox does not start as root.
+        { browser: puppeteerName, executablePath, headless: true, args: process.getuid?.() === 0 ? ["--no-sandbox"] : [] };
+  try {
+    return await puppeteer.launch(options);
+  } catch (error) {
+    console.error(`${name} did not start, trying once more: ${error.message}`);
+    return await puppeteer.launch(options);
+  }
 }
 
 // A window, "desktop:WIDTHxHEIGHT", or a touch screen device, "touch:WIDTHxHEIGHT@RATIO":

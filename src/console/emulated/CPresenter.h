@@ -31,6 +31,10 @@ public:
     // The bytes that hand the terminal back: colours reset and the cursor at the start of the
     // row below the last one drawn, so that what comes next does not cover the screen.
     const std::string& ExitSequence() const { return screen.ExitSequence(); }
+    // The longest of them: the colours reset, the cursor on the last row of the tallest terminal
+    // there can be (its row the largest int) and a line feed. A terminal keeps room for this much,
+    // so that it never cuts one short.
+    static constexpr std::size_t longestExitSequence = sizeof "\x1b[0m" - 1 + sizeof "\x1b[2147483647H" - 1 + 1;
     // True, once, after a presentation has changed the exit sequence.
     bool TakeExitSequenceChange() { return screen.TakeExitSequenceChange(); }
 

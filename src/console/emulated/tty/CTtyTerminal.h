@@ -1,22 +1,26 @@
 #pragma once
 
+#include "CHeldBackWriter.h"
+#include "CTtyModes.h"
+#include "CTtySignals.h"
+#include "console/emulated/CPresenter.h"
 #include "console/emulated/CTerminalIo.h"
 
 #include <csignal>
 #include <cstddef>
-#include <string>
-#include <sys/types.h>
-#include <termios.h>
 
 // The terminal the process runs on, taken for the game (raw input, auto-wrap off) and handed back
 // as it was found on every way out, signals and hang-ups included; README.md ("How it is built")
-// tells every path.
-class CTtyTerminal final : public CTerminalIo {
+// tells every path. It ties together the terminal's modes and foreground (CTtyModes), the writes
+// that never wait (CHeldBackWriter) and the signal handlers (CTtySignals), whose calls into this
+// class are those of CSignalTarget.
+class CTtyTerminal final : public CTerminalIo, private CSignalTarget {
 public:
     // The controlling terminal, or without one the terminal standard input and output are on.
     CTtyTerminal();
-    // The terminal open on `fd`, which this object closes once it hands the terminal back; -1
-    // for none.
+    // The terminal open on `fd`, which this object closes once it hands the terminal back. Where
+    // there is none (-1, or a descriptor that is no terminal), the game cannot be played: it
+    // says so in a line on standard error and the process ends with status 1.
     explicit CTtyTerminal(int fd);
     ~CTtyTerminal() override;
     CTtyTerminal(const CTtyTerminal&) = delete;
@@ -34,42 +38,33 @@ public:
     void SetSignalKeys(bool on) override;
     bool RaiseSignalKey(int code) override;
     bool ErasesInBackground() override;
+    // Keeps room for the presenter's longest; a longer one ends the process at once (SIGABRT),
+    // rather than be cut.
     void SetExitSequence(const char* bytes, std::size_t size) override;
     void Restore() override;
 
 private:
-    void WaitForForeground() const;
-    bool InForeground() const;
-    void WaitForForegroundAgain();
-    termios GameModes() const;
+    // What the signal handlers call, each safe in a handler; HandBack and TakeModes serve the
+    // game's own thread too, with the handled signals held off.
+    void HandBack() override;
+    void TakeAgain() override;
+    void Resized() override;
     void TakeModes();
-    void HandBack();
+
+    void WaitForForegroundAgain();
     [[noreturn]] void HangUp();
-    void FinishWrite(long long deadline);
-    void WriteHeldBack();
     bool WaitForInput(int milliseconds);
-    void InstallHandlers();
-    void RemoveHandlers();
-    static void OnEndingSignal(int signal);
-    static void OnStopSignal(int signal);
-    static void OnContinueSignal(int signal);
-    static void OnResizeSignal(int signal);
 
     // The signal handlers read and change what follows; the game's own thread changes it only
     // while it holds those signals off.
     int fd = -1;
-    bool controlling = false;  // the controlling terminal, whose signal keys reach the process
-    pid_t group = 0;           // the process's own group, which never changes
-    termios original{};
-    bool signalKeys = true;
-    bool holding = false;           // the terminal is the game's, from taking it to handing it back
-    bool modesTaken = false;        // the game's modes are in force
-    std::string heldBack;           // output the terminal has not taken yet
-    const char* pending = nullptr;  // what of it is left
-    std::size_t pendingSize = 0;
-    char exitSequence[64]{};
+    CDescriptorDevice device;
+    CHeldBackWriter output;
+    CTtyModes modes;
+    CTtySignals signals;
+    bool holding = false;     // the terminal is the game's, from taking it to handing it back
+    bool modesTaken = false;  // the game's modes are in force
+    char exitSequence[CPresenter::longestExitSequence]{};
     std::size_t exitSize = 0;
     volatile std::sig_atomic_t repaint = 0;
-    volatile std::sig_atomic_t continues = 0;  // SIGCONTs received: whether a stop took
-    struct sigaction previous[NSIG] {};        // the dispositions found, by signal number
 };

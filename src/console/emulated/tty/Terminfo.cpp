@@ -95,3 +95,11 @@ bool TerminalErasesInBackground(const char* terminalType)
         }
     return false;
 }
+
+// A GNU screen started inside tmux does not erase in the background colour, and it marks what
+// runs in it with STY.
+bool ProcessTerminalErasesInBackground()
+{
+    const bool inTmux = std::getenv("TMUX") != nullptr && std::getenv("STY") == nullptr;
+    return inTmux || TerminalErasesInBackground(std::getenv("TERM"));
+}
