@@ -13,6 +13,7 @@ struct CLinkFigures {
 };
 
 // For a program that writes every frame as it comes, `frameBytes` the bytes of each presentation
-// (0: the introduction box, then a frame every 50 ms once Space is pressed, which is as soon as
-// the box is on the screen): where each frame is on the screen once the link has carried it.
-CLinkFigures LinkFiguresOf(const std::vector<long long>& frameBytes, int bytesPerSecond);
+// (0: the introduction box, then a frame every 50 ms once Space reaches it, which is pressed as
+// soon as the box is on the screen): where each frame is on the screen once the link has carried
+// it and it has crossed, `delayMs` each way, as keys cross the other way.
+CLinkFigures LinkFiguresOf(const std::vector<long long>& frameBytes, int bytesPerSecond, long long delayMs);

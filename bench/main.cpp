@@ -202,25 +202,37 @@ void ReportEncodings(const std::vector<CEncoding>& encodings)
                     Median(encoding.writes) / Median(literal.writes), Median(encoding.cpuUs) / Median(literal.cpuUs));
 }
 
-// Over a slow link: the game as it paces its frames by the terminal's answers, on virtual time,
-// against the other encoders writing every frame of a game of the same length as it comes.
+// Over a slow link and over far ones: the game as it paces its frames by the terminal's answers,
+// on virtual time, against the other encoders writing every frame of a game of the same length as
+// it comes.
 void ReportSlowLinks(const std::vector<CEncoding>& encodings, const std::vector<std::vector<long long>>& frameBytes)
 {
-    std::printf("\nOver a slow link that holds what it is sent, the terminal answering requests (virtual time; "
-                "Space once the\nintroduction box is on the screen, Tab at 5, 6, 15, 16, 25 and 26 s; frames shown "
-                "from 10 to 30 s, the rest from 10 s on):\n");
-    std::printf("  %-14s %-24s %15s %12s   %s\n", "", "", "frames a second", "most behind", "Tab to the screen, median and max");
-    for (const int rate : {960, 240}) {
-        const char* link = rate == 960 ? "9,600 baud" : "2,400 baud";
+    struct CBenchLink {
+        const char* name;
+        CLink link;
+    };
+    const CBenchLink links[] = {
+        {"9,600 baud", {960}},
+        {"2,400 baud", {240}},
+        {"100,000 B/s, 50 ms away", {100000, 0, 50}},
+        {"100,000 B/s, 100 ms away", {100000, 0, 100}},
+        {"100,000 B/s, 250 ms away", {100000, 0, 250}},
+    };
+    std::printf("\nOver a slow link that holds what it is sent, or a far one (the time across each way), the terminal "
+                "answering\nrequests (virtual time; Space once the introduction box is on the screen, Tab at 5, 6, 15, "
+                "16, 25 and 26 s;\nframes shown from 10 to 30 s, the rest from 10 s on):\n");
+    std::printf("  %-26s %-24s %15s %12s   %s\n", "", "", "frames a second", "most behind", "Tab to the screen, median and max");
+    for (const CBenchLink& link : links) {
+        const char* shown = link.name;
         auto report = [&](const char* name, double framesPerSecond, long long mostBehind, const std::vector<long long>& keys) {
-            std::printf("  %-14s %-24s %15.1f %9lld ms   %lld ms, %lld ms\n", link, name, framesPerSecond, mostBehind,
+            std::printf("  %-26s %-24s %15.1f %9lld ms   %lld ms, %lld ms\n", shown, name, framesPerSecond, mostBehind,
                         MedianKeyMs(keys), *std::max_element(keys.begin(), keys.end()));
-            link = "";
+            shown = "";
         };
-        const CLinkRun game = PlayOverALink(rate, 0, true);
+        const CLinkRun game = PlayOverALink(link.link);
         report("the game", game.framesPerSecond, game.mostBehindMs, game.keyMs);
         for (std::size_t encoding = 1; encoding < encodings.size(); ++encoding) {
-            const CLinkFigures figures = LinkFiguresOf(frameBytes[encoding], rate);
+            const CLinkFigures figures = LinkFiguresOf(frameBytes[encoding], link.link.bytesPerSecond, link.link.delayMs);
             report(encodings[encoding].name.c_str(), figures.framesPerSecond, figures.mostBehindMs, figures.keyMs);
         }
     }

@@ -113,7 +113,7 @@ INSTANTIATE_TYPED_TEST_SUITE_P(Recorder, TerminalContract, CRecorderBackend);
 TEST(TappedTerminal, HandsWhatPassesToItsTapsAndKeepsTheKeysKeys)
 {
     CVirtualTerminal terminal;
-    terminal.SetLink(9600, 4096, true);
+    terminal.SetLink(9600, 4096, 0, CVirtualTerminal::AnswerAtOnce);
     std::string read;
     std::string written;
     CTappedTerminal tapped(

@@ -6,7 +6,10 @@ namespace {
 constexpr std::string_view positionRequest = "\x1b[6n";
 }
 
-CVirtualLink::CVirtualLink(int rate, std::size_t heldAtMost) : bytesPerSecond(rate), holds(heldAtMost) {}
+CVirtualLink::CVirtualLink(int rate, std::size_t heldAtMost, long long delay)
+    : bytesPerSecond(rate), holds(heldAtMost), delayMs(delay)
+{
+}
 
 std::size_t CVirtualLink::Room() const
 {
@@ -18,7 +21,7 @@ std::size_t CVirtualLink::Room() const
 void CVirtualLink::Wrote(std::size_t size, long long at)
 {
     written += size;
-    writes.push_back({at, -1, written});
+    writes.push_back({at, -1, size, written});
 }
 
 void CVirtualLink::Send(std::string_view bytes)
@@ -29,12 +32,17 @@ void CVirtualLink::Send(std::string_view bytes)
 int CVirtualLink::Step(long long at, CVtScreen& screen)
 {
     allowance = std::min(allowance + bytesPerSecond / 1000.0, static_cast<double>(std::max<std::size_t>(onTheWay.size(), 1)));
-    const auto count = std::min(onTheWay.size(), static_cast<std::size_t>(allowance));
-    if (count == 0)
+    if (const auto count = std::min(onTheWay.size(), static_cast<std::size_t>(allowance)); count > 0) {
+        allowance -= static_cast<double>(count);
+        across.push_back({at + delayMs, std::string(onTheWay.begin(), onTheWay.begin() + static_cast<std::ptrdiff_t>(count))});
+        onTheWay.erase(onTheWay.begin(), onTheWay.begin() + static_cast<std::ptrdiff_t>(count));
+    }
+    std::string bytes;
+    for (; !across.empty() && across.front().reachesAt <= at; across.pop_front())
+        bytes += across.front().bytes;
+    if (bytes.empty())
         return 0;
-    allowance -= static_cast<double>(count);
-    const std::string bytes(onTheWay.begin(), onTheWay.begin() + static_cast<std::ptrdiff_t>(count));
-    onTheWay.erase(onTheWay.begin(), onTheWay.begin() + static_cast<std::ptrdiff_t>(count));
+    const std::size_t count = bytes.size();
     screen.Feed(bytes);
     shown += count;
     for (; shownWrites < writes.size() && writes[shownWrites].end <= shown; ++shownWrites)
@@ -53,5 +61,8 @@ int CVirtualLink::Step(long long at, CVtScreen& screen)
 
 long long CVirtualLink::ShownSentAt() const
 {
-    return shownWrites == 0 ? -1 : writes[shownWrites - 1].sentAt;
+    for (std::size_t write = shownWrites; write > 0; --write)
+        if (writes[write - 1].size > positionRequest.size())
+            return writes[write - 1].sentAt;
+    return -1;
 }

@@ -27,11 +27,16 @@ void CVirtualTerminal::EndInput(long long at)
     inputEndsAt = at;
 }
 
-void CVirtualTerminal::SetLink(int bytesPerSecond, std::size_t holds, bool answering,
+std::optional<CVirtualTerminal::CAnswer> CVirtualTerminal::AnswerAtOnce(long long reachedAt, const CVtScreen& screen)
+{
+    return CAnswer{reachedAt, "\x1b[" + std::to_string(screen.CursorY() + 1) + ";" + std::to_string(screen.CursorX() + 1) + "R"};
+}
+
+void CVirtualTerminal::SetLink(int bytesPerSecond, std::size_t holds, long long delayMs, CAnswering answers,
                                std::function<void(long long, const CVtScreen&)> shown)
 {
-    link.emplace(bytesPerSecond, holds);
-    answers = answering;
+    link.emplace(bytesPerSecond, holds, delayMs);
+    answering = std::move(answers);
     onShown = std::move(shown);
 }
 
@@ -46,16 +51,18 @@ void CVirtualTerminal::AdvanceTo(long long target)
     }
     while (now < target) {
         ++now;
-        const int reached = link->Step(now, screen);  // requests that reached the terminal
-        const int requests = answers ? reached : 0;
+        const int requests = link->Step(now, screen);  // requests that reached the terminal
         if (onShown)
             onShown(now, screen);
         const bool heldBefore = !heldBack.empty();
         SendHeldBack();
-        for (int i = 0; i < requests; ++i)
-            Type(now, "\x1b[" + std::to_string(screen.CursorY() + 1) + ";" + std::to_string(screen.CursorX() + 1) + "R");
+        for (int i = 0; i < requests && answering; ++i)
+            if (const std::optional<CAnswer> answer = answering(now, screen)) {
+                answersArrivedAt.push_back(std::max(answer->at, now) + link->DelayMs());
+                Type(answersArrivedAt.back(), answer->text);
+            }
         const bool typed = !input.empty() && input.front().at <= now;  // by `shown`, say
-        if (typed || requests > 0 || (heldBefore && heldBack.empty()))
+        if (typed || (heldBefore && heldBack.empty()))
             return;
     }
 }
@@ -189,6 +196,7 @@ void CVirtualTerminal::Restore()
 {
     Write(exitSequence.data(), exitSequence.size());
     restored = true;
+    restoredAt = now;
 }
 
 // Counts the cells the console has written that the terminal does not show as drawn.

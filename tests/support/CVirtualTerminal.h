@@ -64,10 +64,20 @@ public:
     void SetAsciiGlyphs(bool ascii) { asciiGlyphs = ascii; }
     // The terminal changes size (its content is kept where it fits) and reports a repaint.
     void Resize(int columns, int rows);
-    // The terminal sits at the end of a slow link (see CVirtualLink) and answers cursor position
-    // requests, or never does (`answers`); the console paces its frames by the answers. `shown`
+    // What the terminal at the far end of a link sends back for a cursor position request that
+    // reached it, and when it sends it; nothing, where it never answers that request.
+    struct CAnswer {
+        long long at;
+        std::string text;
+    };
+    using CAnswering = std::function<std::optional<CAnswer>(long long reachedAt, const CVtScreen& screen)>;
+    // A terminal's answer: at once, where its cursor is.
+    static std::optional<CAnswer> AnswerAtOnce(long long reachedAt, const CVtScreen& screen);
+    // The terminal sits at the end of a slow link (see CVirtualLink), `delayMs` across each way
+    // (what is typed at it too), and answers the cursor position requests that reach it as
+    // `answering` says (never, where empty); the console paces its frames by the answers. `shown`
     // is called each millisecond of the link. Set before the console starts on the terminal.
-    void SetLink(int bytesPerSecond, std::size_t holds, bool answers,
+    void SetLink(int bytesPerSecond, std::size_t holds, long long delayMs, CAnswering answering,
                  std::function<void(long long now, const CVtScreen&)> shown = {});
     const CVirtualLink& Link() const { return *link; }
     // Time passes until everything written has come over the link.
@@ -78,6 +88,10 @@ public:
     const std::vector<CKeyWait>& KeyWaits() const { return keyWaits; }
     const std::string& Output() const { return output; }
     bool Restored() const { return restored; }
+    // When each answer reached the console's side of the link, and when the terminal was handed
+    // back: an answer after that reaches whatever reads the terminal next, the shell.
+    const std::vector<long long>& AnswersArrivedAt() const { return answersArrivedAt; }
+    long long RestoredAt() const { return restoredAt; }
     bool SignalKeys() const { return signalKeys; }
     // The signal-key setting in force during each read that had to wait.
     const std::vector<bool>& SignalKeysWhileWaiting() const { return signalKeysWhileWaiting; }
@@ -117,7 +131,8 @@ private:
 
     CVtScreen screen;
     std::optional<CVirtualLink> link;
-    bool answers = true;
+    CAnswering answering;
+    std::vector<long long> answersArrivedAt;
     std::function<void(long long now, const CVtScreen&)> onShown;
     std::string heldBack;  // written, not yet taken by the link
     const CScreenBuffer* compared = nullptr;
@@ -135,6 +150,7 @@ private:
     bool signalKeys = true;
     bool repaint = false;
     bool restored = false;
+    long long restoredAt = -1;
     std::string exitSequence;
     std::vector<bool> signalKeysWhileWaiting;
     std::vector<CKeyWait> keyWaits;

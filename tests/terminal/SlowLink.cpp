@@ -5,10 +5,18 @@
 // bytes wait far away); "paced" takes it only at the rate, so that the pseudo-terminal's own
 // queue fills (as a serial line's does). Once the program has ended and its output has gone
 // through, the relay writes the program's exit status, as a shell reports it, to STATUS and exits.
-// In MODE "buffered" it writes to LOG, for each piece of output it took at once (a frame of the
-// game's), a line with the moment the piece's last byte went through, in milliseconds of the
-// monotonic clock.
-// Usage: paddle_slow_link RATE MODE STATUS LOG PROGRAM [ARGUMENT...]
+//
+// --delay MS: each way, what the rate lets through and what is typed cross MS milliseconds after
+// (a far link). --answers never: the terminal's answers to cursor position requests never reach
+// the program; --answers wrong: they reach it with another final byte, answering no position.
+// SIGUSR1 starts and ends a spell of answers thrown away (a session detached: its requests reach
+// nobody); SIGUSR2 one of output held back (a terminal that has stopped reading: its requests wait
+// too, and are answered once it reads again).
+//
+// It writes to LOG, in milliseconds of the monotonic clock, a line "frame MS BYTES" for each piece
+// of output it took at once in MODE "buffered" (a write of the program's), once its last byte has
+// reached the terminal, and a line "answer MS" for each answer it hands the program.
+// Usage: paddle_slow_link [--delay MS] [--answers never|wrong] RATE MODE STATUS LOG PROGRAM [ARGUMENT...]
 #include <pty.h>
 
 #include <algorithm>
@@ -18,7 +26,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <poll.h>
+#include <regex>
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -29,6 +39,9 @@
 namespace {
 
 constexpr int tickMs = 2;
+
+volatile std::sig_atomic_t answersThrownAway = 0;
+volatile std::sig_atomic_t outputHeld = 0;
 
 double Seconds()
 {
@@ -49,16 +62,36 @@ bool WriteAll(int fd, const char* bytes, std::size_t size)
     return true;
 }
 
+// Bytes on their way across, due at the far end at `at`; `pieces` the sizes of the program's
+// writes whose last byte they carry.
+struct CCrossing {
+    double at;
+    std::string bytes;
+    std::vector<std::size_t> pieces;
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 6)
+    double delay = 0;
+    std::string answers = "right";
+    int first = 1;
+    for (; first + 1 < argc && std::strncmp(argv[first], "--", 2) == 0; first += 2) {
+        if (std::strcmp(argv[first], "--delay") == 0)
+            delay = std::atof(argv[first + 1]) / 1000;
+        else if (std::strcmp(argv[first], "--answers") == 0)
+            answers = argv[first + 1];
+        else
+            return 2;
+    }
+    if (argc - first < 5)
         return 2;
-    const double rate = std::atof(argv[1]);
-    const bool buffered = std::strcmp(argv[2], "buffered") == 0;
-    const char* statusPath = argv[3];
-    std::FILE* log = std::fopen(argv[4], "w");
+    const double rate = std::atof(argv[first]);
+    const bool buffered = std::strcmp(argv[first + 1], "buffered") == 0;
+    const char* statusPath = argv[first + 2];
+    std::FILE* log = std::fopen(argv[first + 3], "w");
+    char** program = argv + first + 4;
 
     winsize size{};
     ioctl(STDIN_FILENO, TIOCGWINSZ, &size);
@@ -69,7 +102,7 @@ int main(int argc, char** argv)
     if (child < 0)
         return 2;
     if (child == 0) {
-        execv(argv[5], argv + 5);
+        execv(program[0], program);
         _exit(127);
     }
     // The keys go to the program as they are typed: this terminal in raw mode.
@@ -78,18 +111,33 @@ int main(int argc, char** argv)
         cfmakeraw(&raw);
         tcsetattr(STDIN_FILENO, TCSANOW, &raw);
     }
+    struct sigaction toggle {};
+    toggle.sa_handler = [](int signal) {
+        if (signal == SIGUSR1)
+            answersThrownAway = !answersThrownAway;
+        else
+            outputHeld = !outputHeld;
+    };
+    sigaction(SIGUSR1, &toggle, nullptr);
+    sigaction(SIGUSR2, &toggle, nullptr);
 
-    std::string held;                 // taken from the program, not yet through the link
-    std::vector<std::size_t> pieces;  // where each piece taken at once ends in `held`
+    // A terminal's answer to a cursor position request, as tmux sends it.
+    const std::regex answer("\x1b\\[[0-9]+;[0-9]+R");
+    std::string held;                // taken from the program, not yet let through by the rate
+    std::deque<std::size_t> pieces;  // the size of each piece taken at once, in `held` or partly
+    std::size_t frontThrough = 0;    // bytes of the first piece already let through
+    std::deque<CCrossing> out;       // on the way to the terminal
+    std::deque<CCrossing> in;        // on the way to the program
     double allowance = 0;
     double last = Seconds();
     bool programDone = false;
     for (;;) {
         // What the link may carry: what the rate allows, with little credit saved up while idle.
         const double now = Seconds();
-        allowance = std::min(allowance + rate * (now - last), std::max(rate * 0.02, 1.0));
+        if (!outputHeld)
+            allowance = std::min(allowance + rate * (now - last), std::max(rate * 0.02, 1.0));
         last = now;
-        const auto budget = static_cast<std::size_t>(allowance);
+        const std::size_t budget = outputHeld ? 0 : static_cast<std::size_t>(allowance);
         char bytes[4096];
         const std::size_t want = programDone            ? 0
                                  : buffered             ? sizeof bytes
@@ -99,34 +147,58 @@ int main(int argc, char** argv)
         poll(fds, 2, tickMs);
         if (fds[0].revents & POLLIN) {
             const ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
-            if (count > 0)
-                WriteAll(master, bytes, static_cast<std::size_t>(count));
+            if (count > 0) {
+                std::string typed(bytes, static_cast<std::size_t>(count));
+                if (answers == "never" || answersThrownAway)
+                    typed = std::regex_replace(typed, answer, "");
+                else if (answers == "wrong")
+                    for (std::sregex_iterator match(typed.begin(), typed.end(), answer), end; match != end; ++match)
+                        typed[static_cast<std::size_t>(match->position() + match->length() - 1)] = 'r';
+                if (!typed.empty())
+                    in.push_back({now + delay, typed, {}});
+            }
         }
         if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) {
             const ssize_t count = read(master, bytes, want);
             if (count > 0) {
                 held.append(bytes, static_cast<std::size_t>(count));
                 if (buffered)
-                    pieces.push_back(held.size());
+                    pieces.push_back(static_cast<std::size_t>(count));
             } else if (count == 0 || (errno != EAGAIN && errno != EINTR))
                 programDone = true;  // the program, and all it started, closed the terminal
         }
-        const auto through = std::min(held.size(), budget);
-        if (through > 0) {
-            WriteAll(STDOUT_FILENO, held.data(), through);
+        if (const auto through = std::min(held.size(), budget); through > 0) {
+            CCrossing crossing{now + delay, held.substr(0, through), {}};
             held.erase(0, through);
             allowance -= static_cast<double>(through);
-            for (std::size_t& end : pieces)
-                end -= std::min(end, through);
-            while (!pieces.empty() && pieces.front() == 0) {
-                pieces.erase(pieces.begin());
-                if (log != nullptr)
-                    std::fprintf(log, "%.0f\n", Seconds() * 1000);
+            for (std::size_t left = through; left > 0 && !pieces.empty();) {
+                const std::size_t taken = std::min(left, pieces.front() - frontThrough);
+                left -= taken;
+                frontThrough += taken;
+                if (frontThrough == pieces.front()) {
+                    crossing.pieces.push_back(pieces.front());
+                    pieces.pop_front();
+                    frontThrough = 0;
+                }
             }
-            if (log != nullptr)
-                std::fflush(log);
+            out.push_back(std::move(crossing));
         }
-        if (programDone && held.empty())
+        for (; !out.empty() && out.front().at <= Seconds(); out.pop_front()) {
+            WriteAll(STDOUT_FILENO, out.front().bytes.data(), out.front().bytes.size());
+            for (std::size_t piece : out.front().pieces)
+                if (log != nullptr)
+                    std::fprintf(log, "frame %.0f %zu\n", Seconds() * 1000, piece);
+        }
+        for (; !in.empty() && in.front().at <= Seconds(); in.pop_front()) {
+            WriteAll(master, in.front().bytes.data(), in.front().bytes.size());
+            const std::string& typed = in.front().bytes;
+            for (std::sregex_iterator match(typed.begin(), typed.end(), answer), end; match != end; ++match)
+                if (log != nullptr)
+                    std::fprintf(log, "answer %.0f\n", Seconds() * 1000);
+        }
+        if (log != nullptr)
+            std::fflush(log);
+        if (programDone && held.empty() && out.empty())
             break;
     }
     int status = 0;

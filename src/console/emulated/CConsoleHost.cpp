@@ -17,8 +17,8 @@ constexpr int maximumSize = 256;
 constexpr int readSize = 4096;
 // Asks the terminal where its cursor is: it answers once it has shown every byte before this.
 constexpr char positionRequest[] = "\x1b[6n";
-// How long the way out waits for an answer on its way.
-constexpr int answerWaitMs = 300;
+// The longest the way out waits for an answer on its way.
+constexpr long long answerWaitMostMs = 1500;
 
 CConsoleHost* running = nullptr;
 
@@ -63,6 +63,12 @@ CConsoleHost::CConsoleHost(CTerminalIo& io)
     if (traits.takesStandardOutput)
         capture.Start(
             [](void* host, const char* bytes, std::size_t size) { static_cast<CConsoleHost*>(host)->Write(bytes, size); }, this);
+    // Asked before anything is drawn, the terminal has answered by the time the first key comes,
+    // where it answers at all: a terminal that has not is not waited for.
+    if (traits.pacedByAnswers) {
+        io.Write(positionRequest, sizeof positionRequest - 1);
+        pacer.AskedAlone(io.Now());
+    }
 }
 
 // Whether the terminal shows UTF-8, from the locale variables as the C library reads them; the
@@ -118,13 +124,12 @@ void CConsoleHost::Sleep(int milliseconds)
     }
 }
 
-// How long a read for a key may wait: until a pending Esc counts as a key, a frame held for a
-// terminal that may never answer goes out, or an overdue answer is asked for again; -1: as long
-// as it takes.
+// How long a read for a key may wait: until a pending Esc counts as a key, or an overdue answer
+// is asked for again; -1: as long as it takes.
 int CConsoleHost::WaitLimit()
 {
     const long long now = terminal.Now();
-    long long until = pacer.NextChange(now);
+    long long until = pacer.NextChange();
     if (const auto deadline = decoder.Deadline(); deadline && (until < 0 || *deadline < until))
         until = *deadline;
     return until < 0 ? -1 : static_cast<int>(std::max(until - now, 0LL));
@@ -182,27 +187,33 @@ int CConsoleHost::TerminalRows()
     return rows > 0 ? rows : minimumRows;
 }
 
-// The terminal is brought to the screen buffer's state, unless it has not taken or shown the last
-// frame yet: then the changes wait and go out together once it has. The last frame always goes.
+// The terminal is brought to the screen buffer's state, unless it has not taken or shown enough of
+// the frames before yet: then the changes wait and go out together once it has. The last frame
+// always goes.
 void CConsoleHost::Present(bool last)
 {
     if (terminal.TakeRepaint())
         Refit();
     const long long now = terminal.Now();
-    const bool paced = traits.pacedByAnswers;
+    const bool paced = !last && traits.pacedByAnswers;
     if (!last && terminal.Backlogged())
         return;
-    if (!last && paced && !pacer.MaySend(now)) {
-        if (pacer.ShouldAskAgain(now)) {
-            terminal.Write(positionRequest, sizeof positionRequest - 1);
-            pacer.AskedAgain(now);
-        }
-        return;
+    if (paced && pacer.ShouldAskAgain(now)) {
+        terminal.Write(positionRequest, sizeof positionRequest - 1);
+        pacer.AskedAlone(now);
     }
+    if (paced && !pacer.MaySend(now))
+        return;
     const std::string& bytes = presenter.Present(screen);
-    if (!bytes.empty() && paced && !last && pacer.ShouldAsk(now, bytes.size())) {
-        pacer.Asked(now, bytes.size());
-        frame.assign(bytes).append(positionRequest);
+    // A request ahead of the frame measures the link empty; one after it tells when it is shown.
+    const bool measure = paced && !bytes.empty() && pacer.ShouldMeasure(now);
+    const bool ask = paced && !bytes.empty() && pacer.ShouldAsk(now, bytes.size());
+    if (measure)
+        pacer.AskedAlone(now);
+    if (paced && !bytes.empty())
+        pacer.Wrote(now, bytes.size(), ask);
+    if (measure || ask) {
+        frame.assign(measure ? positionRequest : "").append(bytes).append(ask ? positionRequest : "");
         terminal.Write(frame.data(), frame.size());
     } else if (!bytes.empty()) {
         terminal.Write(bytes.data(), bytes.size());
@@ -212,10 +223,10 @@ void CConsoleHost::Present(bool last)
 }
 
 // An answer still on its way would reach whatever reads the terminal next, the shell: it is
-// waited for a moment, and taken.
+// waited for as long as the link's round trip says, within a bound, and taken.
 void CConsoleHost::AwaitAnswer()
 {
-    const long long until = terminal.Now() + answerWaitMs;
+    const long long until = std::min(terminal.Now() + answerWaitMostMs, pacer.OwedUntil());
     for (long long now = terminal.Now(); pacer.Owed() && inputOpen && now < until; now = terminal.Now())
         Pump(static_cast<int>(until - now));
 }

@@ -51,7 +51,7 @@ private:
     CScreenBuffer screen;
     CPresenter presenter;
     CFramePacer pacer;
-    std::string frame;  // a frame with a request after it
+    std::string frame;  // a frame with its requests
     CKeyDecoder decoder;
     std::vector<CKey> decoded;  // the keys of one read, on their way to the queue
     CKeyQueue keys;
