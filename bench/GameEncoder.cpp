@@ -1,45 +1,25 @@
 #include "CFrameEncoder.h"
 
+#include "CTappedTerminal.h"
 #include "console/emulated/CConsoleHost.h"
-#include "console/emulated/CTerminalIo.h"
 #include "console/emulated/tty/CTtyTerminal.h"
 
 #include <unistd.h>
 
 namespace {
 
-// A terminal that the game's console draws on as it draws on its own: in the game's modes and
-// through its write. No key ever comes, and sleeps take no time.
-class CBenchTerminal final : public CTerminalIo {
-public:
-    CBenchTerminal(int fd, std::vector<std::string>* presentations) : tty(dup(fd)), shown(presentations) {}
-
-    int Read(unsigned char*, int, int) override { return 0; }
-    void Write(const char* bytes, std::size_t size) override
-    {
-        if (shown != nullptr && !shown->empty())
-            shown->back().append(bytes, size);
-        tty.Write(bytes, size);
-    }
-    long long Now() override { return tty.Now(); }
-    int Sleep(int) override { return 0; }
-    int Columns() override { return tty.Columns(); }
-    int Rows() override { return tty.Rows(); }
-    bool TakeRepaint() override { return tty.TakeRepaint(); }
-    void SetSignalKeys(bool on) override { tty.SetSignalKeys(on); }
-    // The benchmark's own standard output stays its own.
-    bool TakesStandardOutput() override { return false; }
-    void SetExitSequence(const char* bytes, std::size_t size) override { tty.SetExitSequence(bytes, size); }
-    void Restore() override { tty.Restore(); }
-
-private:
-    CTtyTerminal tty;
-    std::vector<std::string>* shown;
-};
-
 class CGameEncoder final : public CFrameEncoder {
 public:
-    CGameEncoder(int fd, std::vector<std::string>* presentations) : terminal(fd, presentations), shown(presentations)
+    // The game's console draws on the terminal as it draws on its own: in the game's modes and
+    // through its write, each presentation kept where `presentations` is given.
+    CGameEncoder(int fd, std::vector<std::string>* presentations)
+        : tty(dup(fd)),
+          terminal(tty, {},
+                   [presentations](const char* bytes, std::size_t size) {
+                       if (presentations != nullptr && !presentations->empty())
+                           presentations->back().append(bytes, size);
+                   }),
+          shown(presentations)
     {
         CConsoleHost::Start(terminal);
     }
@@ -48,7 +28,7 @@ public:
     CGameEncoder& operator=(const CGameEncoder&) = delete;
 
     void Apply(const CConsoleCall& call) override { ApplyCall(CConsoleHost::Instance().Screen(), call); }
-    // A sleep shows the console as the game's sleep does; the terminal's sleep takes no time.
+    // A sleep of no time shows the console as the game's sleep does.
     void Show() override
     {
         if (shown != nullptr)
@@ -57,7 +37,8 @@ public:
     }
 
 private:
-    CBenchTerminal terminal;
+    CTtyTerminal tty;
+    CTappedTerminal terminal;
     std::vector<std::string>* shown;
 };
 

@@ -280,8 +280,10 @@ bool ReportTargets(const CTerminalRun& run, const CRunFigures& figures, const CE
 
 int Run(const COptions& options)
 {
-    // The locale the game is measured in, for the replays too: the consoles draw UTF-8.
+    // The locale and the terminal type the game is measured in, for the replays too: the consoles
+    // draw UTF-8, on pseudo-terminals taken for xterm's (which erases in the background colour).
     setenv("LC_ALL", "C.UTF-8", 1);
+    setenv("TERM", "xterm-256color", 1);
     std::setlocale(LC_ALL, "");
 
     const int frames = options.frames;

@@ -76,7 +76,7 @@ public:
     // The terminal sits at the end of a slow link (see CVirtualLink), `delayMs` across each way
     // (what is typed at it too), and answers the cursor position requests that reach it as
     // `answering` says (never, where empty); the console paces its frames by the answers. `shown`
-    // is called each millisecond of the link.
+    // is called each millisecond of the link. Set before the console starts on the terminal.
     void SetLink(int bytesPerSecond, std::size_t holds, long long delayMs, CAnswering answering,
                  std::function<void(long long now, const CVtScreen&)> shown = {});
     const CVirtualLink& Link() const { return *link; }
@@ -99,11 +99,12 @@ public:
     // "signal key N".
     const std::vector<std::string>& Events() const { return events; }
 
+    // Paced by its answers where it sits behind a link, which is set before the console starts.
+    CTerminalTraits Traits() override { return {.pacedByAnswers = link.has_value()}; }
     int Read(unsigned char* bytes, int size, int timeoutMs) override;
     bool ReadMayRepeat() override { return !readPressed; }
     void Write(const char* bytes, std::size_t size) override;
     bool Backlogged() override { return !heldBack.empty(); }
-    bool PacedByAnswers() override { return link.has_value(); }
     long long Now() override { return now; }
     int Sleep(int milliseconds) override;
     int Columns() override { return screen.Columns(); }

@@ -56,15 +56,16 @@ void CConsoleHost::Stop()
 
 CConsoleHost::CConsoleHost(CTerminalIo& io)
     : terminal(io),
+      traits(io.Traits()),
       screen(std::clamp(io.Columns(), minimumColumns, maximumSize), std::clamp(io.Rows(), minimumRows, maximumSize)),
-      presenter(Utf8Locale(), TerminalColumns(), TerminalRows(), io.ErasesInBackground())
+      presenter(Utf8Locale(), TerminalColumns(), TerminalRows(), traits.erasesInBackground)
 {
-    if (io.TakesStandardOutput())
+    if (traits.takesStandardOutput)
         capture.Start(
             [](void* host, const char* bytes, std::size_t size) { static_cast<CConsoleHost*>(host)->Write(bytes, size); }, this);
     // Asked before anything is drawn, the terminal has answered by the time the first key comes,
     // where it answers at all: a terminal that has not is not waited for.
-    if (io.PacedByAnswers()) {
+    if (traits.pacedByAnswers) {
         io.Write(positionRequest, sizeof positionRequest - 1);
         pacer.AskedAlone(io.Now());
     }
@@ -194,7 +195,7 @@ void CConsoleHost::Present(bool last)
     if (terminal.TakeRepaint())
         Refit();
     const long long now = terminal.Now();
-    const bool paced = !last && terminal.PacedByAnswers();
+    const bool paced = !last && traits.pacedByAnswers;
     if (!last && terminal.Backlogged())
         return;
     if (paced && pacer.ShouldAskAgain(now)) {

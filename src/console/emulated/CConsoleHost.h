@@ -47,6 +47,7 @@ private:
     static bool IsSignalKey(const CKey& key);
 
     CTerminalIo& terminal;
+    const CTerminalTraits traits;  // read once: they hold for the whole run
     CScreenBuffer screen;
     CPresenter presenter;
     CFramePacer pacer;

@@ -2,6 +2,8 @@
 
 #include "Cp437.h"
 
+#include <cstddef>
+#include <iterator>
 #include <string_view>
 
 namespace {
@@ -20,41 +22,55 @@ bool Among(std::string_view set, unsigned char byte)
     return set.find(static_cast<char>(byte)) != std::string_view::npos;
 }
 
-// The keys that terminals send as escape sequences.
+// The keys that terminals send as escape sequences; keyCount counts them.
 // clang-format off
 enum class EKey { up, down, right, left, home, end, insert, del, pageUp, pageDown,
-                  f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12 };
+                  f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, keyCount };
 
 // The console's codes for a key: a lead code and second codes without and with modifiers.
 struct CKeyCodes {
+    EKey key;
     unsigned char lead, plain, shift, ctrl, altLead, alt;
 };
 
 constexpr CKeyCodes keyCodes[] = {
-    {224, 72, 72, 141, 0, 152},   // up
-    {224, 80, 80, 145, 0, 160},   // down
-    {224, 77, 77, 116, 0, 157},   // right
-    {224, 75, 75, 115, 0, 155},   // left
-    {224, 71, 71, 119, 0, 151},   // home
-    {224, 79, 79, 117, 0, 159},   // end
-    {224, 82, 82, 146, 0, 162},   // insert
-    {224, 83, 83, 147, 0, 163},   // delete
-    {224, 73, 73, 132, 0, 153},   // page up
-    {224, 81, 81, 118, 0, 161},   // page down
-    {0, 59, 84, 94, 0, 104},      // F1
-    {0, 60, 85, 95, 0, 105},
-    {0, 61, 86, 96, 0, 106},
-    {0, 62, 87, 97, 0, 107},
-    {0, 63, 88, 98, 0, 108},
-    {0, 64, 89, 99, 0, 109},
-    {0, 65, 90, 100, 0, 110},
-    {0, 66, 91, 101, 0, 111},
-    {0, 67, 92, 102, 0, 112},
-    {0, 68, 93, 103, 0, 113},     // F10
-    {224, 133, 135, 137, 224, 139},  // F11
-    {224, 134, 136, 138, 224, 140},  // F12
+    {EKey::up,       224, 72, 72, 141, 0, 152},
+    {EKey::down,     224, 80, 80, 145, 0, 160},
+    {EKey::right,    224, 77, 77, 116, 0, 157},
+    {EKey::left,     224, 75, 75, 115, 0, 155},
+    {EKey::home,     224, 71, 71, 119, 0, 151},
+    {EKey::end,      224, 79, 79, 117, 0, 159},
+    {EKey::insert,   224, 82, 82, 146, 0, 162},
+    {EKey::del,      224, 83, 83, 147, 0, 163},
+    {EKey::pageUp,   224, 73, 73, 132, 0, 153},
+    {EKey::pageDown, 224, 81, 81, 118, 0, 161},
+    {EKey::f1,       0, 59, 84,  94, 0, 104},
+    {EKey::f2,       0, 60, 85,  95, 0, 105},
+    {EKey::f3,       0, 61, 86,  96, 0, 106},
+    {EKey::f4,       0, 62, 87,  97, 0, 107},
+    {EKey::f5,       0, 63, 88,  98, 0, 108},
+    {EKey::f6,       0, 64, 89,  99, 0, 109},
+    {EKey::f7,       0, 65, 90, 100, 0, 110},
+    {EKey::f8,       0, 66, 91, 101, 0, 111},
+    {EKey::f9,       0, 67, 92, 102, 0, 112},
+    {EKey::f10,      0, 68, 93, 103, 0, 113},
+    {EKey::f11,      224, 133, 135, 137, 224, 139},
+    {EKey::f12,      224, 134, 136, 138, 224, 140},
 };
+// clang-format on
 
+// The table is read by a key's value: every key has its row, at its own place, and no row is
+// left over.
+constexpr bool KeyCodesInKeyOrder()
+{
+    for (std::size_t i = 0; i < std::size(keyCodes); ++i)
+        if (keyCodes[i].key != static_cast<EKey>(i))
+            return false;
+    return std::size(keyCodes) == static_cast<std::size_t>(EKey::keyCount);
+}
+static_assert(KeyCodesInKeyOrder(), "keyCodes needs one row for each EKey, in the order of EKey");
+
+// clang-format off
 // Modifier bits as terminals encode them in a parameter: the parameter is 1 + these bits. The
 // kitty keyboard protocol adds more, and the lock keys' state, which changes no key.
 constexpr int shiftBit = 1, altBit = 2, ctrlBit = 4, metaBit = 8;

@@ -2,12 +2,46 @@
 
 #include <cstddef>
 
+// A new backend (a folder beside tty/ and web/) provides:
+// - its class, derived from CTerminalIo, keeping the rules written at each call below, which the
+//   suites of tests/console/TerminalContract.h check: instantiate them for it;
+// - its traits (CTerminalTraits), what the host reads once at its start;
+// - ProcessTerminal.cpp, the one place that makes the process's terminal (ProcessTerminal());
+// - CStdoutCapture.cpp, standard output routed into the console (CStdoutCapture::Start and Stop);
+// - CMakeLists.txt, which adds its sources to the build; the console's CMakeLists.txt names the
+//   folder of the platform (consoleBackend).
+// Read returns the count of bytes typed, and 0 when none came in time: never -1 while input can
+// still come, and -1 at every call once it cannot (the process's terminal, whose input ends in a
+// hang-up, ends the process then instead). Sleep returns the milliseconds left: 0 once the whole
+// time has passed, more when typed input (or a signal, or the output held back all written) woke
+// it early.
+
+// What a backend tells the host once, at the start, of itself: facts that hold for the whole run.
+// What the terminal can show beyond cells in 16 colours (the shapes of its cursor, how many
+// colours it has) belongs here too, read where the backend learns it (the terminfo entry, the
+// page).
+struct CTerminalTraits {
+    // Whether the terminal may be at the far end of a link that holds bytes back (a remote
+    // session, a relay), so that only its answer to a cursor position request tells what it has
+    // shown: the process's terminal may be; a web page's own terminal is not.
+    bool pacedByAnswers = false;
+    // Whether erasing a cell gives it the background colour in force, as xterm and the terminals
+    // emulated in tests do; where it does not (GNU screen), blank cells are written as spaces.
+    bool erasesInBackground = true;
+    // Whether what the process prints goes into this console, whatever standard output is: it
+    // does into the process's own terminal, not into one a program opens beside its own output.
+    bool takesStandardOutput = true;
+};
+
 // The terminal as the console host reaches it: bytes in, bytes out, a clock and the terminal's
 // size. The process's own terminal is ProcessTerminal(); tests hand in a virtual terminal that
 // runs on virtual time.
 class CTerminalIo {
 public:
     virtual ~CTerminalIo() = default;
+
+    // Read once, when the host starts on this terminal.
+    virtual CTerminalTraits Traits() = 0;
 
     // Waits up to `timeoutMs` (-1: as long as it takes) for input and reads what is there.
     // Returns the count of bytes read; 0 when none came in time, a signal cut the wait short or
@@ -19,13 +53,10 @@ public:
     virtual bool ReadMayRepeat() { return true; }
     // Writes the bytes, never waiting: what the terminal does not take now is held back and
     // written as it takes it, during Read and Sleep, and before the terminal is handed back.
+    // What is written reaches the terminal in the order of the calls.
     virtual void Write(const char* bytes, std::size_t size) = 0;
     // Whether output is held back, or waits in the terminal's own queue where it tells.
     virtual bool Backlogged() { return false; }
-    // Whether the terminal may be at the far end of a link that holds bytes back (a remote
-    // session, a relay), so that only its answer to a cursor position request tells what it has
-    // shown: the process's terminal may be; a web page's own terminal is not.
-    virtual bool PacedByAnswers() { return false; }
     // Milliseconds from an arbitrary start, never going back.
     virtual long long Now() = 0;
     // Sleeps `milliseconds`, or less: it wakes as soon as input is there to read, a signal came or
@@ -33,11 +64,11 @@ public:
     // time has passed.
     virtual int Sleep(int milliseconds) = 0;
 
-    // The terminal's size in cells; 0 where it cannot tell.
+    // The terminal's size in cells; 0 where it cannot tell (the host then takes 80x25).
     virtual int Columns() = 0;
     virtual int Rows() = 0;
     // True, once, after the terminal may have lost what it showed: it was resized, or the
-    // process was stopped and resumed.
+    // process was stopped and resumed. The process's terminal learns of either in Read or Sleep.
     virtual bool TakeRepaint() = 0;
 
     // Whether Ctrl+C, Ctrl+Z and Ctrl+\ raise their signals (true) or reach Read as bytes.
@@ -46,18 +77,14 @@ public:
     // own signal keys cannot reach the process, or one that sent the key in a keyboard protocol
     // of its own. Returns whether it acted on it as the key's signal; where not, it is a key.
     virtual bool RaiseSignalKey(int) { return false; }
-    // Whether erasing a cell gives it the background colour in force, as xterm and the terminals
-    // emulated in tests do; where it does not (GNU screen), blank cells are written as spaces.
-    virtual bool ErasesInBackground() { return true; }
-    // Whether what the process prints goes into this console, whatever standard output is: it
-    // does into the process's own terminal, not into one a program opens beside its own output.
-    virtual bool TakesStandardOutput() { return true; }
-    // The bytes that hand the screen back on the way out (on any way out, signals included).
+    // The bytes that hand the screen back on the way out (on any way out, signals included); each
+    // call replaces the last.
     virtual void SetExitSequence(const char* bytes, std::size_t size) = 0;
-    // Hands the terminal back as it was found: the exit sequence, then its modes.
+    // Hands the terminal back as it was found: what is held back, the exit sequence after every
+    // byte written, then its modes.
     virtual void Restore() = 0;
 };
 
-// The terminal the process runs on, made on the first call: each platform's terminal unit
-// defines it (CTtyTerminal in tty/, CBrowserTerminal in web/).
+// The terminal the process runs on, made on the first call: each backend's ProcessTerminal.cpp
+// defines it (a CTtyTerminal in tty/, a CBrowserTerminal in web/).
 CTerminalIo& ProcessTerminal();

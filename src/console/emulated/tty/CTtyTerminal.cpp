@@ -35,12 +35,6 @@ constexpr char autoWrapOn[] = "\x1b[?7h";
 // ---------------------------------------------------------------------------------------------
 // Taking the terminal and handing it back
 
-CTerminalIo& ProcessTerminal()
-{
-    static CTtyTerminal* const tty = new CTtyTerminal;
-    return *tty;
-}
-
 CTtyTerminal::CTtyTerminal() : CTtyTerminal(CTtyModes::OpenTerminal()) {}
 
 CTtyTerminal::CTtyTerminal(int terminal) : fd(terminal), device(terminal), output(device), modes(terminal)
@@ -160,6 +154,13 @@ void CTtyTerminal::HangUp()
 // ---------------------------------------------------------------------------------------------
 // Input, output, time and size
 
+// The terminal may be at the far end of a link; whether it erases in the background colour is
+// its type's.
+CTerminalTraits CTtyTerminal::Traits()
+{
+    return {.pacedByAnswers = true, .erasesInBackground = ProcessTerminalErasesInBackground(), .takesStandardOutput = true};
+}
+
 int CTtyTerminal::Read(unsigned char* bytes, int size, int timeoutMs)
 {
     if (!modes.InForeground()) {
@@ -196,11 +197,6 @@ bool CTtyTerminal::Backlogged()
 {
     int queued = 0;
     return output.HeldBack() > 0 || (ioctl(fd, TIOCOUTQ, &queued) == 0 && queued > 0);
-}
-
-bool CTtyTerminal::PacedByAnswers()
-{
-    return true;
 }
 
 // Waits for input up to `milliseconds` (-1: no limit), writing the output held back meanwhile
@@ -297,9 +293,4 @@ void CTtyTerminal::SetExitSequence(const char* bytes, std::size_t size)
     const CHeldSignals held(HandledSignals());
     exitSize = size;
     std::memcpy(exitSequence, bytes, size);
-}
-
-bool CTtyTerminal::ErasesInBackground()
-{
-    return ProcessTerminalErasesInBackground();
 }

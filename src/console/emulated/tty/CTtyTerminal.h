@@ -26,10 +26,10 @@ public:
     CTtyTerminal(const CTtyTerminal&) = delete;
     CTtyTerminal& operator=(const CTtyTerminal&) = delete;
 
+    CTerminalTraits Traits() override;
     int Read(unsigned char* bytes, int size, int timeoutMs) override;
     void Write(const char* bytes, std::size_t size) override;
     bool Backlogged() override;
-    bool PacedByAnswers() override;
     long long Now() override;
     int Sleep(int milliseconds) override;
     int Columns() override;
@@ -37,7 +37,6 @@ public:
     bool TakeRepaint() override;
     void SetSignalKeys(bool on) override;
     bool RaiseSignalKey(int code) override;
-    bool ErasesInBackground() override;
     // Keeps room for the presenter's longest; a longer one ends the process at once (SIGABRT),
     // rather than be cut.
     void SetExitSequence(const char* bytes, std::size_t size) override;
