@@ -9,7 +9,7 @@
 #include "CConsoleRecording.h"
 #include "CVtScreen.h"
 #include "FewestBytes.h"
-#include "ProcessStats.h"
+#include "Statistics.h"
 #include "console/emulated/CPresenter.h"
 #include "console/emulated/CScreenBuffer.h"
 

@@ -1,12 +1,12 @@
 #include "Replay.h"
 
-#include "ProcessStats.h"
+#include "CPseudoTerminal.h"
+#include "ProcessInfo.h"
+#include "Statistics.h"
 
 #include <atomic>
 #include <cerrno>
 #include <poll.h>
-#include <pty.h>
-#include <stdexcept>
 #include <thread>
 #include <unistd.h>
 
@@ -14,43 +14,33 @@ namespace {
 
 // A pseudo-terminal of the game's size whose output a thread of its own reads as it comes, so
 // that no write waits for room; the thread writes nothing.
-class CPseudoTerminal {
+class CDrainedTerminal {
 public:
-    CPseudoTerminal()
-    {
-        winsize size{};
-        size.ws_col = 80;
-        size.ws_row = 25;
-        if (openpty(&master, &slave, nullptr, nullptr, &size) != 0)
-            throw std::runtime_error("no pseudo-terminal to replay on");
-        reader = std::thread([this] { Read(); });
-    }
-    ~CPseudoTerminal()
+    CDrainedTerminal() : reader([this] { Read(); }) {}
+    ~CDrainedTerminal()
     {
         stop = true;
         reader.join();
-        close(slave);
-        close(master);
     }
-    CPseudoTerminal(const CPseudoTerminal&) = delete;
-    CPseudoTerminal& operator=(const CPseudoTerminal&) = delete;
+    CDrainedTerminal(const CDrainedTerminal&) = delete;
+    CDrainedTerminal& operator=(const CDrainedTerminal&) = delete;
 
-    int Slave() const { return slave; }
+    int Slave() const { return terminal.Slave(); }
 
 private:
     void Read() const
     {
         char bytes[4096];
         while (!stop) {
-            pollfd output{master, POLLIN, 0};
-            if (poll(&output, 1, pollMs) > 0 && read(master, bytes, sizeof bytes) < 0 && errno != EINTR)
+            pollfd output{terminal.Master(), POLLIN, 0};
+            if (poll(&output, 1, pollMs) > 0 && read(terminal.Master(), bytes, sizeof bytes) < 0 && errno != EINTR &&
+                errno != EAGAIN)
                 return;
         }
     }
 
     static constexpr int pollMs = 10;  // how soon the thread notices it should stop
-    int master = -1;
-    int slave = -1;
+    CPseudoTerminal terminal{80, 25};
     std::atomic<bool> stop = false;
     std::thread reader;
 };
@@ -59,7 +49,7 @@ private:
 
 std::vector<CFrameCost> Replay(const std::vector<CConsoleFrame>& frames, const CEncoderMaker& make)
 {
-    CPseudoTerminal terminal;
+    CDrainedTerminal terminal;
     std::vector<CFrameCost> costs;
     {
         const std::unique_ptr<CFrameEncoder> encoder = make(terminal.Slave());

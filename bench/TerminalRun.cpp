@@ -1,21 +1,19 @@
 #include "TerminalRun.h"
 
-#include "ProcessStats.h"
+#include "CChildProcess.h"
+#include "CPseudoTerminal.h"
+#include "ProcessInfo.h"
+#include "Statistics.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
-#include <csignal>
-#include <cstring>
 #include <ctime>
 #include <optional>
 #include <poll.h>
-#include <pty.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
+#include <string_view>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -23,18 +21,8 @@ namespace {
 constexpr int quietMs = 10;
 // Time the game gets beyond its frames before it counts as stuck.
 constexpr double slackMs = 10000;
-
-// The benchmark's environment with the terminal and the locale the game is measured in.
-std::vector<std::string> GameEnvironment()
-{
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry != nullptr; ++entry)
-        if (std::strncmp(*entry, "TERM=", 5) != 0 && std::strncmp(*entry, "LC_ALL=", 7) != 0)
-            environment.emplace_back(*entry);
-    environment.emplace_back("TERM=xterm-256color");
-    environment.emplace_back("LC_ALL=C.UTF-8");
-    return environment;
-}
+// Time the game gets to end once it has closed the terminal.
+constexpr auto endGrace = std::chrono::seconds(10);
 
 // Whether the screen shows every cell that `expected` has written.
 bool Shows(const CVtScreen& screen, const CVtScreen& expected)
@@ -46,47 +34,24 @@ bool Shows(const CVtScreen& screen, const CVtScreen& expected)
     return true;
 }
 
-void Send(int fd, const char* bytes)
-{
-    while (write(fd, bytes, std::strlen(bytes)) < 0 && errno == EINTR) {
-    }
-}
-
-double CpuUs(clockid_t clock)
-{
-    timespec used{};
-    clock_gettime(clock, &used);
-    return static_cast<double>(used.tv_sec) * 1e6 + static_cast<double>(used.tv_nsec) / 1e3;
-}
-
 }  // namespace
 
 CTerminalRun RunInTerminal(const std::string& program, int frames, const CVtScreen& intro, double escDelayMs)
 {
     CTerminalRun run;
-    std::vector<std::string> environment = GameEnvironment();
-    std::vector<char*> envp;
-    for (std::string& entry : environment)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-
-    winsize size{};
-    size.ws_col = 80;
-    size.ws_row = 25;
-    int master = -1;
+    CPseudoTerminal terminal(80, 25);
+    const int master = terminal.Master();
+    // The game leads a session of its own on the terminal, as a login shell would.
+    CChildProcess::COptions options;
+    options.descriptors = {terminal.Slave(), terminal.Slave(), terminal.Slave()};
+    options.environment = {"TERM=xterm-256color", "LC_ALL=C.UTF-8"};
+    options.session = true;
+    options.controllingTerminal = terminal.Slave();
     const double start = NowMs();
-    const pid_t child = forkpty(&master, nullptr, nullptr, &size);
-    if (child < 0) {
-        run.failure = "no pseudo-terminal";
-        return run;
-    }
-    if (child == 0) {
-        execve(argv[0], argv, envp.data());
-        _exit(127);
-    }
+    CChildProcess game({program}, options);
+    terminal.CloseSlave();
     clockid_t cpuClock{};
-    clock_getcpuclockid(child, &cpuClock);
+    clock_getcpuclockid(game.Pid(), &cpuClock);
 
     enum class EPhase { introBox, play, pressing, ending } phase = EPhase::introBox;
     CVtScreen screen(80, 25);
@@ -100,11 +65,10 @@ CTerminalRun RunInTerminal(const std::string& program, int frames, const CVtScre
         const double now = NowMs();
         if (now > deadline) {
             run.failure = phase == EPhase::introBox ? "the introduction box never appeared" : "the game did not end";
-            kill(child, SIGKILL);
             break;
         }
         if (phase == EPhase::pressing && now >= escAt) {
-            Send(master, "\x1b");
+            terminal.Type("\x1b");
             escSent = NowMs();
             phase = EPhase::ending;
         }
@@ -132,10 +96,11 @@ CTerminalRun RunInTerminal(const std::string& program, int frames, const CVtScre
             arriving->bytes.append(bytes, static_cast<std::size_t>(count));
             // Each request is answered at once, as a terminal that keeps up does, and counted
             // apart from what the frame draws.
-            for (std::size_t found; (found = arriving->bytes.find(positionRequest)) != std::string::npos;) {
-                arriving->bytes.erase(found, positionRequest.size());
+            constexpr std::string_view request = CPseudoTerminal::positionRequest;
+            for (std::size_t found; (found = arriving->bytes.find(request)) != std::string::npos;) {
+                arriving->bytes.erase(found, request.size());
                 ++arriving->requests;
-                Send(master, "\x1b[1;1R");
+                terminal.Type(CPseudoTerminal::positionAnswer);
             }
             if (phase == EPhase::introBox && run.introMs < 0) {
                 screen.Feed(std::string_view(bytes, static_cast<std::size_t>(count)));
@@ -148,8 +113,8 @@ CTerminalRun RunInTerminal(const std::string& program, int frames, const CVtScre
             continue;
         // The game has gone quiet, asleep or waiting for a key: the frame is complete, and
         // its write() calls and CPU time are counted up to here.
-        const CWriteCounts counts = ProcessWriteCounts(child);
-        const double cpu = CpuUs(cpuClock);
+        const CWriteCounts counts = ProcessWriteCounts(game.Pid());
+        const double cpu = ClockUs(cpuClock);
         arriving->writes = counts.calls - counted.calls;
         arriving->cpuUs = cpu - cpuCounted;
         counted = counts;
@@ -157,21 +122,19 @@ CTerminalRun RunInTerminal(const std::string& program, int frames, const CVtScre
         run.frames.push_back(std::move(*arriving));
         arriving.reset();
         if (phase == EPhase::introBox && run.introMs >= 0) {
-            Send(master, " ");
+            terminal.Type(" ");
             phase = EPhase::play;
         } else if (phase == EPhase::play && static_cast<int>(run.frames.size()) > frames) {
             escAt = NowMs() + escDelayMs;
             phase = EPhase::pressing;
         }
     }
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    close(master);
+    // The game that has closed the terminal is waited for; one that is stuck is killed.
+    run.exitCode = game.End(0, run.failure.empty() ? endGrace : std::chrono::seconds(0));
+    const rusage& usage = game.Usage();
     run.cpuMs = (static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
                  static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3);
     run.maxRssKb = usage.ru_maxrss;
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     if (run.failure.empty() && phase != EPhase::ending)
         run.failure = "the game ended by itself, with exit code " + std::to_string(run.exitCode);
     return run;

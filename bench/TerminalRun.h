@@ -3,7 +3,6 @@
 #include "CVtScreen.h"
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 // One presentation of the game as it reached the terminal: the bytes that came in one burst,
@@ -25,10 +24,6 @@ struct CTerminalRun {
     int exitCode = -1;       // 128 + the signal where one ended it
     double escToEndMs = -1;  // from Esc to the game's end, when the terminal closed
 };
-
-// A request for the cursor's position, which the game sends now and then to learn when the
-// terminal has shown a frame.
-inline constexpr std::string_view positionRequest = "\x1b[6n";
 
 // Starts `program` in an 80x25 pseudo-terminal with TERM=xterm-256color in the C.UTF-8 locale,
 // waits until the terminal shows every cell that `intro` shows, closes the box with Space,

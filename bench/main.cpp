@@ -7,12 +7,13 @@
 
 #include "CConsoleRecording.h"
 #include "CFrameEncoder.h"
+#include "CPseudoTerminal.h"
 #include "CVtScreen.h"
 #include "LinkFigures.h"
 #include "LinkRun.h"
 #include "Microbenchmarks.h"
-#include "ProcessStats.h"
 #include "Replay.h"
+#include "Statistics.h"
 #include "TerminalRun.h"
 
 #include <benchmark/benchmark.h>
@@ -178,7 +179,7 @@ void ReportRun(const CTerminalRun& run, const CRunFigures& figures, const std::v
     int requests = 0;
     for (int frame = settlingFrames + 1; frame <= frames && frame < static_cast<int>(run.frames.size()); ++frame)
         requests += run.frames[static_cast<std::size_t>(frame)].requests;
-    const double requestBytes = static_cast<double>(requests * static_cast<int>(positionRequest.size()));
+    const double requestBytes = static_cast<double>(requests * static_cast<int>(CPseudoTerminal::positionRequest.size()));
     std::printf("  cursor position requests       %d in those frames, %.2f bytes a frame besides the above "
                 "(the terminal answering at once)\n",
                 requests, requestBytes / (frames - settlingFrames));

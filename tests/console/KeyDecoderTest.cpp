@@ -1,5 +1,4 @@
-#include "RequireTools.h"
-#include "Shell.h"
+#include "KeyDecoding.h"
 #include "console/emulated/CKeyDecoder.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +9,6 @@
 #include <vector>
 
 namespace {
-
-using CCodes = std::vector<int>;
 
 constexpr long long timeout = CKeyDecoder::escapeTimeoutMs;
 
@@ -124,27 +121,6 @@ const std::vector<CKeyCase> keyCases = {
     {"Alt+Enter", "\x1b\r", {}},
 };
 
-// The codes of the keys, in the order the game reads them.
-CCodes Codes(const std::vector<CKey>& keys)
-{
-    CCodes codes;
-    for (const CKey& key : keys) {
-        codes.push_back(key.code);
-        if (key.second >= 0)
-            codes.push_back(key.second);
-    }
-    return codes;
-}
-
-CCodes Decode(const std::string& bytes, long long at = 0)
-{
-    CKeyDecoder decoder;
-    std::vector<CKey> keys;
-    decoder.Feed(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()), at, keys);
-    decoder.Expire(at + 10 * timeout, keys);
-    return Codes(keys);
-}
-
 }  // namespace
 
 TEST(KeyDecoderTest, DecodesEachKey)
@@ -249,45 +225,6 @@ TEST(KeyDecoderTest, BrokenSequenceIsDroppedAndTheNextKeyRead)
 TEST(KeyDecoderTest, VeryLongSequenceIsSwallowedWhole)
 {
     EXPECT_EQ(Decode("\x1b[" + std::string(10000, '1') + ";" + std::string(5000, '9') + "Aq"), CCodes{'q'});
-}
-
-namespace {
-
-struct CTerminfoKey {
-    const char* capability;
-    CCodes codes;
-    bool required;  // every terminal listed has it
-};
-
-const CTerminfoKey terminfoKeys[] = {
-    {"kcuu1", {224, 72}, true},  {"kcud1", {224, 80}, true},  {"kf1", {0, 59}, true},     {"kcub1", {224, 75}, true},
-    {"kcuf1", {224, 77}, true},  {"kUP", {224, 72}, false},   {"kDN", {224, 80}, false},  {"kUP5", {224, 141}, false},
-    {"kDN5", {224, 145}, false}, {"kUP3", {0, 152}, false},   {"kDN3", {0, 160}, false},  {"kf2", {0, 60}, false},
-    {"kf5", {0, 63}, false},     {"khome", {224, 71}, false}, {"kend", {224, 79}, false}, {"kpp", {224, 73}, false},
-    {"knp", {224, 81}, false},   {"kdch1", {224, 83}, false},
-};
-
-const char* const terminals[] = {"xterm", "xterm-256color", "screen", "tmux-256color", "linux", "rxvt-unicode", "vt220"};
-
-}  // namespace
-
-// The sequences the terminfo database gives for each terminal, read at test time.
-TEST(KeyDecoderTest, DecodesTheTerminfoKeysOfCommonTerminals)
-{
-    if (!RequireTools({"tput", "infocmp"}))
-        return;
-    for (const char* terminal : terminals) {
-        ASSERT_FALSE(RunCommand(std::string("infocmp ") + terminal + " >/dev/null 2>&1 && echo ok").empty())
-            << "no terminfo entry for " << terminal;
-        for (const CTerminfoKey& key : terminfoKeys) {
-            const std::string bytes = RunCommand(std::string("tput -T ") + terminal + " " + key.capability + " 2>/dev/null");
-            if (bytes.empty()) {
-                EXPECT_FALSE(key.required) << terminal << " has no " << key.capability;
-                continue;
-            }
-            EXPECT_EQ(Decode(bytes), key.codes) << terminal << " " << key.capability;
-        }
-    }
 }
 
 // Random bytes at random times: every code is a byte value, and 27 comes only from an Esc

@@ -160,10 +160,10 @@ std::optional<int> CChildProcess::Wait(std::chrono::milliseconds timeout)
     return status;
 }
 
-void CChildProcess::End(int signal, std::chrono::milliseconds grace)
+int CChildProcess::End(int signal, std::chrono::milliseconds grace)
 {
     if (reaped)
-        return;
+        return *status;
     // The program itself too: a child that has not made its group or session yet is in none.
     if (signal != 0 && kill(-pid, signal) != 0)
         kill(pid, signal);
@@ -172,9 +172,10 @@ void CChildProcess::End(int signal, std::chrono::milliseconds grace)
     kill(-pid, SIGKILL);
     kill(pid, SIGKILL);
     int raw = 0;
-    while (waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
+    while (wait4(pid, &raw, 0, &usage) < 0 && errno == EINTR) {
     }
     if (!status)
         status = ShellStatus(raw);
     reaped = true;
+    return *status;
 }

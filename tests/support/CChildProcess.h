@@ -4,12 +4,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <vector>
 
-// A program the tests start: every harness starts its programs (the game on a pseudo-terminal,
-// X servers, terminal emulators, Wine, node, the shell commands of the tmux helpers) through
-// this one class. The test process has threads, and in a child forked from such a process only
+// A program the tests start: every harness, and the benchmarks, start their programs (the game
+// on a pseudo-terminal, X servers, terminal emulators, Wine, node, the shell commands of the tmux
+// helpers) through this one class. The test process has threads, and in a child forked from such a process only
 // async-signal-safe calls are safe: everything the child needs (its argument and environment
 // vectors, the program's path, the descriptors it gets) is made before the fork, and after it
 // the child makes system calls only. The program runs in a process group of its own, or a
@@ -52,11 +53,16 @@ public:
     // group ids stay its own.
     std::optional<int> Wait(std::chrono::milliseconds timeout);
     // Sends `signal` to the program's group (0: none), waits up to `grace` for the program to
-    // end, then kills whatever is left of the group and reaps the program.
-    void End(int signal = 0, std::chrono::milliseconds grace = std::chrono::milliseconds(0));
+    // end, then kills whatever is left of the group and reaps the program. Returns its exit
+    // status, as Wait gives it.
+    int End(int signal = 0, std::chrono::milliseconds grace = std::chrono::milliseconds(0));
+    // What the program used, as the kernel counts it when the program is reaped (its CPU time,
+    // its largest resident size): zero until End.
+    const rusage& Usage() const { return usage; }
 
 private:
     pid_t pid = -1;
     std::optional<int> status;
     bool reaped = false;
+    rusage usage{};
 };

@@ -6,41 +6,26 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
-#include <stdexcept>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 CPtyProcess::CPtyProcess(const std::vector<std::string>& command, const COptions& options)
+    : terminal(options.columns, options.rows)
 {
-    winsize size{};
-    size.ws_col = static_cast<unsigned short>(options.columns);
-    size.ws_row = static_cast<unsigned short>(options.rows);
-    int slave = -1;
-    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0)
-        throw std::runtime_error("no pseudo-terminal");
-    // Ctrl+C does not make the terminal discard output nobody has read yet: the tests judge what
-    // the program writes, and the flush would drop its last bytes at random.
-    termios modes{};
-    tcgetattr(slave, &modes);
-    modes.c_lflag |= NOFLSH;
-    tcsetattr(slave, TCSANOW, &modes);
-    fcntl(master, F_SETFD, FD_CLOEXEC);
-    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-    fcntl(slave, F_SETFD, FD_CLOEXEC);
-    tcgetattr(master, &modesAtStart);
+    const int slave = terminal.Slave();
+    tcgetattr(terminal.Master(), &modesAtStart);
 
     const int nothing = open("/dev/null", O_RDWR | O_CLOEXEC);
     const int outputFile = options.standardOutput.empty()
                                ? -1
                                : open(options.standardOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    const int terminal = options.noTerminal ? nothing : slave;
+    const int inputAndError = options.noTerminal ? nothing : slave;
     CChildProcess::COptions child;
     // Standard output: the file, the terminal, or none at all.
-    int standardOutput = outputFile >= 0 ? outputFile : terminal;
+    int standardOutput = outputFile >= 0 ? outputFile : inputAndError;
     if (options.standardOutputClosed)
         standardOutput = -1;
-    child.descriptors = {terminal, standardOutput, terminal};
+    child.descriptors = {inputAndError, standardOutput, inputAndError};
     child.environment = options.environment;
     child.session = true;
     child.controllingTerminal = options.noTerminal ? -1 : slave;
@@ -50,9 +35,8 @@ CPtyProcess::CPtyProcess(const std::vector<std::string>& command, const COptions
     if (outputFile >= 0)
         close(outputFile);
     close(nothing);
-    // Only the program holds the terminal now: once it has ended and its last bytes are read,
-    // reads give an error.
-    close(slave);
+    // Only the program holds the terminal side now.
+    terminal.CloseSlave();
     reader = std::thread([this] { ReadOutput(); });
 }
 
@@ -64,8 +48,6 @@ CPtyProcess::~CPtyProcess()
         stopping = true;
     }
     reader.join();
-    if (master >= 0)
-        close(master);
 }
 
 void CPtyProcess::ReadOutput()
@@ -74,7 +56,7 @@ void CPtyProcess::ReadOutput()
         bool paused = false;
         {
             const std::lock_guard<std::mutex> held(lock);
-            if (stopping || master < 0 || drained)
+            if (stopping || terminal.Master() < 0 || drained)
                 return;
             paused = !reading;
         }
@@ -82,12 +64,12 @@ void CPtyProcess::ReadOutput()
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             continue;
         }
-        pollfd ready{master, POLLIN, 0};
+        pollfd ready{terminal.Master(), POLLIN, 0};
         if (poll(&ready, 1, 20) <= 0)
             continue;
         const std::lock_guard<std::mutex> held(lock);
         char bytes[4096];
-        const ssize_t count = master >= 0 ? read(master, bytes, sizeof bytes) : 0;
+        const ssize_t count = terminal.Master() >= 0 ? read(terminal.Master(), bytes, sizeof bytes) : 0;
         if (count > 0) {
             const std::size_t from = output.size() < 3 ? 0 : output.size() - 3;
             output.append(bytes, static_cast<std::size_t>(count));
@@ -100,19 +82,14 @@ void CPtyProcess::ReadOutput()
 // As a terminal does, once it has shown everything before the request.
 void CPtyProcess::AnswerPositionRequests(std::size_t from) const
 {
-    for (std::size_t at = output.find(positionRequest, from); at != std::string::npos; at = output.find(positionRequest, at + 1))
-        Type("\x1b[1;1R");
+    constexpr std::string_view request = CPseudoTerminal::positionRequest;
+    for (std::size_t at = output.find(request, from); at != std::string::npos; at = output.find(request, at + 1))
+        Type(CPseudoTerminal::positionAnswer);
 }
 
-void CPtyProcess::Type(const std::string& bytes) const
+void CPtyProcess::Type(std::string_view bytes) const
 {
-    for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t written = write(master, bytes.data() + done, bytes.size() - done);
-        if (written > 0)
-            done += static_cast<std::size_t>(written);
-        else if (errno != EINTR && errno != EAGAIN)
-            return;
-    }
+    terminal.Type(bytes);
 }
 
 void CPtyProcess::SetReading(bool on)
@@ -126,14 +103,13 @@ void CPtyProcess::Resize(int columns, int rows) const
     winsize size{};
     size.ws_col = static_cast<unsigned short>(columns);
     size.ws_row = static_cast<unsigned short>(rows);
-    ioctl(master, TIOCSWINSZ, &size);
+    ioctl(terminal.Master(), TIOCSWINSZ, &size);
 }
 
 void CPtyProcess::HangUp()
 {
     const std::lock_guard<std::mutex> held(lock);
-    close(master);
-    master = -1;
+    terminal.CloseMaster();
 }
 
 std::string CPtyProcess::Output() const
@@ -153,7 +129,7 @@ std::size_t CPtyProcess::Unread() const
 {
     const std::lock_guard<std::mutex> held(lock);
     int count = 0;
-    return master >= 0 && ioctl(master, FIONREAD, &count) == 0 ? static_cast<std::size_t>(count) : 0;
+    return terminal.Master() >= 0 && ioctl(terminal.Master(), FIONREAD, &count) == 0 ? static_cast<std::size_t>(count) : 0;
 }
 
 std::optional<int> CPtyProcess::Wait(std::chrono::milliseconds timeout)
@@ -165,7 +141,7 @@ std::optional<int> CPtyProcess::Wait(std::chrono::milliseconds timeout)
     PollUntil(
         [this] {
             const std::lock_guard<std::mutex> held(lock);
-            return drained || !reading || master < 0;
+            return drained || !reading || terminal.Master() < 0;
         },
         std::chrono::seconds(2));
     return status;
@@ -176,8 +152,8 @@ termios CPtyProcess::Modes() const
 {
     const std::lock_guard<std::mutex> held(lock);
     termios modes{};
-    if (master >= 0)
-        tcgetattr(master, &modes);
+    if (terminal.Master() >= 0)
+        tcgetattr(terminal.Master(), &modes);
     return modes;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CChildProcess.h"
+#include "CPseudoTerminal.h"
 #include "CVtScreen.h"
 
 #include <chrono>
@@ -8,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 #include <termios.h>
 #include <thread>
@@ -16,7 +18,8 @@
 // A program on a pseudo-terminal of the test's own, leading its session as a login shell would,
 // for what a terminal emulator cannot be made to do on cue: stop reading, hang up, report an
 // absurd size, or take a signal a few microseconds into the program's start. A thread of its own
-// reads the terminal's output as it comes, unless told to stop.
+// reads the terminal's output as it comes, unless told to stop, and answers each cursor position
+// request in it as a terminal does.
 class CPtyProcess {
 public:
     struct COptions {
@@ -46,7 +49,7 @@ public:
     std::chrono::steady_clock::time_point StartedAt() const { return startedAt; }
 
     // Bytes typed at the terminal.
-    void Type(const std::string& bytes) const;
+    void Type(std::string_view bytes) const;
     // Whether anyone reads what the program writes: a terminal whose reader has stopped (a
     // frozen SSH session) takes output until its buffers are full.
     void SetReading(bool reading);
@@ -69,15 +72,11 @@ public:
     termios Modes() const;
     const termios& ModesAtStart() const { return modesAtStart; }
 
-    // A request for the cursor's position, which the program sends after a frame to learn when the
-    // terminal has shown it; the terminal answers each one it reads.
-    static constexpr const char* positionRequest = "\x1b[6n";
-
 private:
     void ReadOutput();
     void AnswerPositionRequests(std::size_t from) const;
 
-    int master = -1;
+    CPseudoTerminal terminal;
     std::unique_ptr<CChildProcess> program;
     std::chrono::steady_clock::time_point startedAt;
     termios modesAtStart{};

@@ -8,15 +8,34 @@
 
 namespace {
 
+// The number after each "key:" of a /proc file of such lines, all read at once.
+std::map<std::string, long long> KeyedNumbers(const std::string& path)
+{
+    std::ifstream lines(path);
+    std::map<std::string, long long> numbers;
+    std::string line;
+    while (std::getline(lines, line))
+        if (const std::size_t colon = line.find(':'); colon != std::string::npos)
+            numbers.emplace(line.substr(0, colon), std::atoll(line.c_str() + colon + 1));
+    return numbers;
+}
+
 // The number after "key:" in a /proc/PID file of such lines; -1 where there is none.
 long long KeyedNumber(pid_t pid, const char* file, const std::string& key)
 {
-    std::ifstream lines("/proc/" + std::to_string(pid) + "/" + file);
-    std::string line;
-    while (std::getline(lines, line))
-        if (line.rfind(key + ":", 0) == 0)
-            return std::atoll(line.c_str() + key.size() + 1);
-    return -1;
+    const std::map<std::string, long long> numbers = KeyedNumbers("/proc/" + std::to_string(pid) + "/" + file);
+    const auto found = numbers.find(key);
+    return found != numbers.end() ? found->second : -1;
+}
+
+CWriteCounts WriteCounts(const std::string& ioPath)
+{
+    const std::map<std::string, long long> numbers = KeyedNumbers(ioPath);
+    const auto calls = numbers.find("syscw");
+    const auto bytes = numbers.find("wchar");
+    if (calls == numbers.end() || bytes == numbers.end())
+        return {-1, -1};
+    return {calls->second, bytes->second};
 }
 
 // Every process there is now.
@@ -87,9 +106,14 @@ long long CpuNanoseconds(pid_t pid)
     return nanoseconds;
 }
 
-long long BytesWritten(pid_t pid)
+CWriteCounts ProcessWriteCounts(pid_t pid)
 {
-    return KeyedNumber(pid, "io", "wchar");
+    return WriteCounts("/proc/" + std::to_string(pid) + "/io");
+}
+
+CWriteCounts ThreadWriteCounts()
+{
+    return WriteCounts("/proc/thread-self/io");
 }
 
 std::vector<std::string> ProcessArguments(pid_t pid)

@@ -4,7 +4,7 @@
 #include <sys/types.h>
 #include <vector>
 
-// What /proc tells of a process.
+// What /proc tells of a process: the one reader of it, for the tests and the benchmarks alike.
 
 // The fields of /proc/PID/stat from the state on, numbered as proc(5) numbers them (3 the
 // state, 4 the parent, 7 the controlling terminal, 8 its foreground process group, 14 and 15
@@ -22,8 +22,16 @@ long long ResidentKib(pid_t pid);
 long long ProportionalKib(pid_t pid);
 // The CPU time its main thread has used, in nanoseconds; -1 when it is gone.
 long long CpuNanoseconds(pid_t pid);
-// The bytes the process has written, by all the write() calls it made; -1 when it is gone.
-long long BytesWritten(pid_t pid);
+// A process's or a thread's write() calls and the bytes they wrote, as the kernel counts them
+// (syscw and wchar in /proc/.../io): exact whatever a terminal makes of the bytes; -1 each when
+// the process is gone.
+struct CWriteCounts {
+    long long calls = 0;
+    long long bytes = 0;
+};
+CWriteCounts ProcessWriteCounts(pid_t pid);
+// The calling thread's own.
+CWriteCounts ThreadWriteCounts();
 // The process's arguments, the program's name first; empty once it is gone.
 std::vector<std::string> ProcessArguments(pid_t pid);
 // Every process the given one has started, and those they started, that is still there.

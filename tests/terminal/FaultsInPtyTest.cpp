@@ -171,12 +171,12 @@ TEST_P(FrozenTerminal, SignalsStillEndTheGameWithinASecond)
     // Nobody reads, nor answers, and every resize makes the game want to repaint the screen: it
     // waits for the terminal instead, which shows as no byte written for several frames.
     game.SetReading(false);
-    long long written = BytesWritten(game.Pid());
+    long long written = ProcessWriteCounts(game.Pid()).bytes;
     auto writtenAt = CClock::now();
     for (int resize = 0; CClock::now() - writtenAt < 300ms && resize < 5000; ++resize) {
         game.Resize(80 + resize % 2, 25);
         std::this_thread::sleep_for(2ms);
-        if (const long long now = BytesWritten(game.Pid()); now != written) {
+        if (const long long now = ProcessWriteCounts(game.Pid()).bytes; now != written) {
             written = now;
             writtenAt = CClock::now();
         }

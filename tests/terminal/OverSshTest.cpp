@@ -158,11 +158,11 @@ TEST_F(OneOverSsh, AStoppedClientsGameGoesQuiet)
     ASSERT_GT(ssh, 0);
     kill(ssh, SIGSTOP);
     // The game notices within a few frames: its writes stop.
-    long long written = BytesWritten(game);
+    long long written = ProcessWriteCounts(game).bytes;
     auto writtenAt = std::chrono::steady_clock::now();
     EXPECT_TRUE(PollUntil(
         [&] {
-            if (const long long now = BytesWritten(game); now != written) {
+            if (const long long now = ProcessWriteCounts(game).bytes; now != written) {
                 written = now;
                 writtenAt = std::chrono::steady_clock::now();
             }
@@ -170,9 +170,9 @@ TEST_F(OneOverSsh, AStoppedClientsGameGoesQuiet)
         },
         10s))
         << "the game never stopped writing";
-    const long long before = BytesWritten(game);
+    const long long before = ProcessWriteCounts(game).bytes;
     std::this_thread::sleep_for(5s);  // the quiet spell measured
-    const long long during = BytesWritten(game) - before;
+    const long long during = ProcessWriteCounts(game).bytes - before;
     std::printf("[ FIGURE   ] the game wrote %lld bytes in 5 s to a stopped client\n", during);
     EXPECT_LT(during, 100) << "the game goes on writing to a client that has stopped";
     kill(ssh, SIGCONT);

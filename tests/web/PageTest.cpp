@@ -333,8 +333,8 @@ TEST_P(PlayTest, IsSentTheBytesThatAPseudoTerminalIsSent)
     ASSERT_TRUE(PollUntil(
         [&] {
             shown = terminal.Output();
-            for (std::size_t at; (at = shown.find(CPtyProcess::positionRequest)) != std::string::npos;)
-                shown.erase(at, std::string_view(CPtyProcess::positionRequest).size());
+            for (std::size_t at; (at = shown.find(CPseudoTerminal::positionRequest)) != std::string::npos;)
+                shown.erase(at, CPseudoTerminal::positionRequest.size());
             return shown.size() >= sent.size();
         },
         20s));

@@ -1,44 +1,23 @@
-#include "ProcessStats.h"
+#include "Statistics.h"
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <numeric>
-#include <time.h>
 
-CWriteCounts ReadWriteCounts(const std::string& ioPath)
-{
-    CWriteCounts counts;
-    std::ifstream io(ioPath);
-    std::string name;
-    long long value = 0;
-    while (io >> name >> value) {
-        if (name == "syscw:")
-            counts.calls = value;
-        else if (name == "wchar:")
-            counts.bytes = value;
-    }
-    return counts;
-}
-
-namespace {
-
-double Microseconds(clockid_t clock)
+double ClockUs(clockid_t clock)
 {
     timespec now{};
     clock_gettime(clock, &now);
     return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
 }
 
-}  // namespace
-
 double NowMs()
 {
-    return Microseconds(CLOCK_MONOTONIC) / 1e3;
+    return ClockUs(CLOCK_MONOTONIC) / 1e3;
 }
 double ThreadCpuUs()
 {
-    return Microseconds(CLOCK_THREAD_CPUTIME_ID);
+    return ClockUs(CLOCK_THREAD_CPUTIME_ID);
 }
 
 // The nearest-rank percentile.

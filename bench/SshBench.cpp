@@ -13,8 +13,8 @@
 #include "GameScreen.h"
 #include "PollUntil.h"
 #include "ProcessInfo.h"
-#include "ProcessStats.h"
 #include "Shell.h"
+#include "Statistics.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +22,6 @@
 #include <memory>
 #include <sstream>
 #include <thread>
-#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -64,13 +63,6 @@ bool ShowsIntroBox(const std::string& bytes)
     for (const CBoxLine& line : introBox.lines)
         shown = shown && bytes.find(line.text) != std::string::npos;
     return shown;
-}
-
-double BootTimeMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_BOOTTIME, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 // When each process started, in milliseconds after `sinceBootMs`, to the kernel's clock tick.
@@ -119,7 +111,7 @@ int main(int argc, char* argv[])
     std::vector<double> introMs(static_cast<std::size_t>(players), -1);
     std::vector<std::thread> watchers;
     const double startedMs = NowMs();
-    const double startedBootMs = BootTimeMs();
+    const double startedBootMs = ClockUs(CLOCK_BOOTTIME) / 1e3;
     start.Give();
     for (int player = 0; player < players; ++player)
         watchers.emplace_back([&, player] {
