@@ -9,6 +9,8 @@ constexpr int computerPadColumn = 75;
 constexpr int cursorColumn = 76;
 constexpr int wallLeft = 6;
 constexpr int wallRight = 74;
+constexpr int barColumn = 6;
+constexpr int barTop = 22;
 constexpr int padHeight = 4;
 // Longer than a frame of the game (50 ms): two pictures this far apart that show the pads alike
 // show pads that stand still.
@@ -52,6 +54,7 @@ CCourtLook LookAtCourt(const CPicture& picture, const CCellGrid& grid)
         look.padPixels =
             ColoursDown(picture, grid.MiddleX(playerPadColumn), grid.Top(look.padTop), grid.Top(look.padTop + padHeight));
     look.wallPixels = ColoursAcross(picture, grid.MiddleY(0), grid.Left(wallLeft), grid.Left(wallRight + 1));
+    look.barPixels = ColoursDown(picture, grid.MiddleX(barColumn), grid.Top(barTop), grid.Top(barTop + 2));
     if (look.computerPadTop >= 0)
         look.cursor = CursorIn(picture, grid, cursorColumn, look.computerPadTop + padHeight - 1);
     return look;

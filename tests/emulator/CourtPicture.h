@@ -9,17 +9,19 @@
 // whether solid cells are solid and where the cursor stands, judged by colour class.
 
 // What the picture shows of the player's pad (column 5), the top wall (row 0, columns 6 to
-// 74), the computer's pad (column 75) and the cell right of the foot of the computer's pad,
-// where the game leaves the cursor once it has drawn a frame.
+// 74), the status bar's fill where no text covers it (column 6 of rows 22 and 23), the
+// computer's pad (column 75) and the cell right of the foot of the computer's pad, where the
+// game leaves the cursor once it has drawn a frame.
 struct CCourtLook {
     // A pad's top row: the first of the four rows, one below the other, whose middle pixel in its
     // column is bright white; -1 where the column shows no such four and no other.
     int padTop = -1;
     int computerPadTop = -1;
-    // The pixels down the middle of column 5 over the pad's four rows, and across the middle of
-    // row 0 over the wall.
+    // The pixels down the middle of column 5 over the pad's four rows, across the middle of row 0
+    // over the wall, and down the middle of column 6 over the status bar's two rows.
     std::vector<EColour> padPixels;
     std::vector<EColour> wallPixels;
+    std::vector<EColour> barPixels;
     // The cell right of the foot of the computer's pad; none where there is no pad.
     CCursorLook cursor;
 };

@@ -60,7 +60,9 @@ std::string Figures(const CCourtShot& shot)
              << LongestRun(look.padPixels, EColour::brightWhite) << " of " << look.padPixels.size() << " px ("
              << Runs(look.padPixels) << ")";
     text << "\n  the top wall: unbroken blue " << LongestRun(look.wallPixels, EColour::blue) << " of " << look.wallPixels.size()
-         << " px (" << Runs(look.wallPixels) << ")\n  the cursor beside the computer's pad: ";
+         << " px (" << Runs(look.wallPixels) << ")\n  the status bar's fill: unbroken blue "
+         << LongestRun(look.barPixels, EColour::blue) << " of " << look.barPixels.size() << " px (" << Runs(look.barPixels)
+         << ")\n  the cursor beside the computer's pad: ";
     if (look.computerPadTop < 0)
         text << "no computer's pad, white in rows " << Rows(WhiteRows(shot.picture, grid, 75));
     else

@@ -24,6 +24,6 @@ struct CCourtShot {
 // The court once it is steady (WaitForSteadyCourt), and what it shows.
 CCourtShot ShootSteadyCourt(const CTerminalWindow& window);
 // What it shows, for the test's output and its failure messages: the longest unbroken run of
-// white down the player's pad and of blue across the wall, each with its pixels' runs, and the
-// cursor beside the computer's pad.
+// white down the player's pad, of blue across the wall and down the status bar, each with its
+// pixels' runs, and the cursor beside the computer's pad.
 std::string Figures(const CCourtShot& shot);

@@ -1,9 +1,10 @@
 // The pixel tests' own ground in real emulators: a fixture of the tests draws the court's solid
 // cells and cursor in a known way (court-fixture.sh), and the harness reads back what each
 // emulator is known to show of it. As background-coloured spaces under a steady underline
-// cursor, the pad and the wall show as unbroken runs and the cursor as an underline; as the font's
-// full block, as the game draws them today, the pad breaks where the font's block does not fill
-// its cell (st, xterm with DejaVu Sans Mono), and the cursor is the emulator's own block.
+// cursor, the pad, the wall and the status bar show as unbroken runs and the cursor as an
+// underline; as the font's full block, as the game draws them today, the pad and the status bar
+// break where the font's block does not fill its cell's height (st, xterm with DejaVu Sans Mono),
+// the wall does not, and the cursor is the emulator's own block.
 #include "CaseName.h"
 #include "CourtShot.h"
 #include "RequireTools.h"
@@ -19,8 +20,8 @@ const char* const courtFixture = PADDLE_COURT_FIXTURE;
 struct CFixtureCase {
     std::string name;
     const CEmulatorKind& kind;
-    const char* way;  // court-fixture.sh's argument
-    bool padUnbroken;
+    const char* way;       // court-fixture.sh's argument
+    bool columnsUnbroken;  // the pad's and the status bar's
     ECursor cursor;
 };
 
@@ -47,8 +48,8 @@ INSTANTIATE_TEST_SUITE_P(Emulators, FixturePixelsTest, testing::ValuesIn(fixture
 
 }  // namespace
 
-// The pads found where the fixture drew them, the pad's run and the wall's as the emulator shows
-// them, and the cursor's shape beside the computer's pad.
+// The pads found where the fixture drew them, the runs of the pad, the wall and the status bar
+// as the emulator shows them, and the cursor's shape beside the computer's pad.
 TEST_P(FixturePixelsTest, ReadsWhatIsDrawn)
 {
     const CFixtureCase& fixtureCase = GetParam();
@@ -60,8 +61,10 @@ TEST_P(FixturePixelsTest, ReadsWhatIsDrawn)
     const CCellGrid& grid = *shot.grid;
     EXPECT_EQ(shot.look.padTop, 10) << Figures(shot);
     EXPECT_EQ(shot.look.computerPadTop, 12) << Figures(shot);
-    EXPECT_EQ(LongestRun(shot.look.padPixels, EColour::brightWhite) == 4 * grid.cellHeight, fixtureCase.padUnbroken)
+    EXPECT_EQ(LongestRun(shot.look.padPixels, EColour::brightWhite) == 4 * grid.cellHeight, fixtureCase.columnsUnbroken)
         << Figures(shot);
     EXPECT_EQ(LongestRun(shot.look.wallPixels, EColour::blue), 69 * grid.cellWidth) << Figures(shot);
+    EXPECT_EQ(LongestRun(shot.look.barPixels, EColour::blue) == 2 * grid.cellHeight, fixtureCase.columnsUnbroken)
+        << Figures(shot);
     EXPECT_EQ(shot.look.cursor.shape, fixtureCase.cursor) << Figures(shot);
 }

@@ -66,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(Emulators, GameCursorTest, testing::ValuesIn(cursorKind
 }  // namespace
 
 // The player's pad is one unbroken run of white four cells high, down the middle of its column,
-// and the top wall one unbroken run of blue across its 69 cells, along the middle of its row.
+// the top wall one unbroken run of blue across its 69 cells, along the middle of its row, and
+// the status bar's fill one down its two rows.
 TEST_P(GamePixelsTest, SolidCellsAreUnbroken)
 {
     ASSERT_NO_FATAL_FAILURE(ShootCourt());
@@ -75,6 +76,8 @@ TEST_P(GamePixelsTest, SolidCellsAreUnbroken)
     EXPECT_EQ(LongestRun(shot.look.padPixels, EColour::brightWhite), 4 * grid.cellHeight) << "the pad is broken\n"
                                                                                           << Figures(shot);
     EXPECT_EQ(LongestRun(shot.look.wallPixels, EColour::blue), 69 * grid.cellWidth) << "the wall is broken\n" << Figures(shot);
+    EXPECT_EQ(LongestRun(shot.look.barPixels, EColour::blue), 2 * grid.cellHeight) << "the status bar is broken\n"
+                                                                                   << Figures(shot);
 }
 
 // The cell right of the foot of the computer's pad, where the game leaves the cursor, shows an

@@ -32,12 +32,14 @@ public:
             for (int x = 0; x < grid.cellWidth; ++x)
                 Pixel(grid.Left(column) + x, grid.Top(row), 0x404040);
     }
-    // The court: the wall, the player's pad from `padTop`, the computer's from row 12, in the
-    // shades xterm draws them in.
+    // The court: the wall, the status bar's first column, the player's pad from `padTop`, the
+    // computer's from row 12, in the shades xterm draws them in.
     void Court(int padTop, bool seams = false)
     {
         for (int column = 6; column <= 74; ++column)
             Cell(column, 0, 0x0000EE, seams);
+        for (const int row : {22, 23})
+            Cell(6, row, 0x0000EE, seams);
         for (int row = 0; row < 4; ++row) {
             Cell(5, padTop + row, 0xFFFFFF, seams);
             Cell(75, 12 + row, 0xFFFFFF, seams);
@@ -154,8 +156,9 @@ TEST(Picture, TellsTheCursorsShape)
     EXPECT_EQ(Describe(CursorIn(CPainter().Picture(), CPainter::grid, 76, 15), CPainter::grid), "none, 0 of 15 rows lit");
 }
 
-// The pads found by their cells' middle pixels, the runs through the pad and the wall, whole and
-// with a seam at the top of every cell, and the cursor beside the foot of the computer's pad.
+// The pads found by their cells' middle pixels, the runs through the pad, the wall and the status
+// bar, whole and with a seam at the top of every cell, and the cursor beside the foot of the
+// computer's pad.
 TEST(CourtPicture, ReadsThePadsTheWallAndTheCursor)
 {
     for (const bool seams : {false, true}) {
@@ -169,6 +172,8 @@ TEST(CourtPicture, ReadsThePadsTheWallAndTheCursor)
         EXPECT_EQ(LongestRun(look.padPixels, EColour::brightWhite), seams ? 14 : 60);
         ASSERT_EQ(look.wallPixels.size(), 483u);
         EXPECT_EQ(LongestRun(look.wallPixels, EColour::blue), 483) << "the seam runs along the wall's top, not across it";
+        ASSERT_EQ(look.barPixels.size(), 30u);
+        EXPECT_EQ(LongestRun(look.barPixels, EColour::blue), seams ? 14 : 30);
         EXPECT_EQ(look.cursor.shape, ECursor::block);
     }
 }

@@ -6,9 +6,10 @@
 #           see as unbroken runs and an underline;
 #   glyphs  every solid cell the full block U+2588 in the foreground of its colour, and no cursor
 #           shape asked for: the way the game draws today.
-# The top wall on columns 6 to 74 of row 0, the player's pad on rows 10 to 13 of column 5, the
-# computer's on rows 12 to 15 of column 75, and the cursor right of the foot of the computer's
-# pad, in bright white on black, where the game leaves it after a frame.
+# The top wall on columns 6 to 74 of row 0, the status bar's first column on rows 22 and 23, the
+# player's pad on rows 10 to 13 of column 5, the computer's on rows 12 to 15 of column 75, and the
+# cursor right of the foot of the computer's pad, in bright white on black, where the game leaves
+# it after a frame.
 #
 # Usage: court-fixture.sh spaces|glyphs
 case $1 in
@@ -32,6 +33,9 @@ column=7
 while [ $column -le 75 ]; do
     printf "$wall"
     column=$((column + 1))
+done
+for row in 23 24; do
+    printf "\033[${row};7H$wall"
 done
 for row in 11 12 13 14; do
     printf "\033[${row};6H$pad"
