@@ -127,11 +127,13 @@ struct CLinkCase {
     long long slowestKeyMs;
 };
 
+// At 960 bytes a second a frame of the game's 20 takes about 50 bytes with the requests, its bright
+// solid cells in a background of their own: 18 and a half frames a second get through.
 const CLinkCase linkCases[] = {
     {"At240BytesPerSecondBuffered", 240, 0, true, 1000, 2, 500, 1000},
     {"At240BytesPerSecondWithAFullQueue", 240, 4096, true, 1000, 2, 500, 1000},
-    {"At960BytesPerSecondBuffered", 960, 0, true, 500, 19, 200, 300},
-    {"At960BytesPerSecondWithAFullQueue", 960, 4096, true, 500, 19, 200, 300},
+    {"At960BytesPerSecondBuffered", 960, 0, true, 500, 18, 200, 300},
+    {"At960BytesPerSecondWithAFullQueue", 960, 4096, true, 500, 18, 200, 300},
     // No answer ever comes: only the queue that fills tells that the terminal is behind, once the
     // frames have waited a while for a first answer.
     {"At240BytesPerSecondNeverAnsweringWithASmallQueue", 240, 128, false, 1500, 2, 1000, 2500},

@@ -61,6 +61,9 @@ public:
     void SetAsciiGlyphs(bool ascii) { asciiGlyphs = ascii; }
     // The terminal changes size (its content is kept where it fits) and reports a repaint.
     void Resize(int columns, int rows);
+    // The terminal changes size so at virtual time `at`, as a window resized then: a read or a
+    // sleep that waits at that moment ends, as the resize's signal ends it.
+    void ResizeAt(long long at, int columns, int rows);
     // The terminal sits at the end of a slow link (see CVirtualLink) and answers cursor position
     // requests, or never does (`answers`); the console paces its frames by the answers. `shown`
     // is called each millisecond of the link.
@@ -101,8 +104,16 @@ private:
         long long at;
         std::string bytes;
     };
+    struct CResize {
+        long long at;
+        int columns;
+        int rows;
+    };
 
     int Deliver(unsigned char* bytes, int size);
+    // The time of the next key or resize, earliest first; -1 where none is scripted.
+    long long NextEvent() const;
+    bool ApplyResizes();
     void AdvanceTo(long long target);
     void SendHeldBack();
     int CountMismatches() const;
@@ -113,7 +124,8 @@ private:
     std::function<void(long long now, const CVtScreen&)> onShown;
     std::string heldBack;  // written, not yet taken by the link
     const CScreenBuffer* compared = nullptr;
-    std::deque<CInput> input;  // in time order
+    std::deque<CInput> input;     // in time order
+    std::deque<CResize> resizes;  // likewise
     long long inputEndsAt = -1;
     long long now = 0;
     std::string output;

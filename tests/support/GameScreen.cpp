@@ -91,17 +91,18 @@ bool OnCourt(int x, int y)
     return x >= 6 && x <= 74 && (y == 0 || y == 22 || y == 23);
 }
 
+// A cell shows a solid cell of the colour: one colour all over, that one.
+bool ShowsSolid(const CVtScreen::CCell& cell, int colour)
+{
+    return cell.Fills() && cell.coloured && cell.Fill() == colour;
+}
+
 void CheckBallAndPadsOnly(const CVtScreen& screen, CFaults& faults)
 {
     for (int y = 0; y < 25; ++y)
-        for (int x = 0; x < 80; ++x) {
-            if (OnCourt(x, y))
-                continue;
-            if (screen.At(x, y).character == solid && !screen.At(x, y).Blank())
-                faults.Cell(x, y, solid, ansi::brightWhite, ansi::black);
-            else
+        for (int x = 0; x < 80; ++x)
+            if (!OnCourt(x, y) && !ShowsSolid(screen.At(x, y), ansi::brightWhite))
                 faults.Cell(x, y, U' ', ansi::brightWhite, ansi::black);
-        }
 }
 
 void CheckCourt(const CVtScreen& screen, CFaults& faults)
@@ -113,7 +114,7 @@ void CheckCourt(const CVtScreen& screen, CFaults& faults)
     for (const int y : {22, 23})
         for (int x = 6; x <= 74; ++x) {
             const CVtScreen::CCell& cell = screen.At(x, y);
-            if (cell.character == solid || x == 6 || x > 72)
+            if (ShowsSolid(cell, ansi::blue) || x == 6 || x > 72)
                 faults.Cell(x, y, solid, ansi::blue, ansi::black);
             else
                 faults.Cell(x, y, cell.character, ansi::brightWhite, y == 23 && x >= 32 ? ansi::red : ansi::blue);
@@ -165,7 +166,8 @@ CStatus ReadStatus(const CVtScreen& screen)
     status.playerScore = NumberAfter(screen.Text(32, 22, 25), "Your Score:       ", at);
     at = 0;
     status.computerScore = NumberAfter(screen.Text(32, 23, 25), "Computers Score:  ", at);
-    status.cheat = screen.Text(62, 23, 11);
+    for (int x = 62; x < 73; ++x)
+        status.cheat += ShowsSolid(screen.At(x, 23), ansi::blue) ? Solid(1) : Utf8(screen.At(x, 23).character);
     return status;
 }
 
@@ -173,7 +175,7 @@ std::vector<int> SolidRows(const CVtScreen& screen, int column)
 {
     std::vector<int> found;
     for (int y = 0; y < screen.Rows(); ++y)
-        if (screen.At(column, y).character == solid && screen.At(column, y).foreground == ansi::brightWhite)
+        if (ShowsSolid(screen.At(column, y), ansi::brightWhite))
             found.push_back(y);
     return found;
 }
@@ -189,7 +191,7 @@ std::vector<std::pair<int, int>> BallCells(const CVtScreen& screen)
     std::vector<std::pair<int, int>> cells;
     for (int y = 0; y < screen.Rows(); ++y)
         for (int x = 6; x <= 76; ++x)
-            if (x != 75 && screen.At(x, y).character == solid && screen.At(x, y).foreground == ansi::brightWhite)
+            if (x != 75 && ShowsSolid(screen.At(x, y), ansi::brightWhite))
                 cells.emplace_back(x, y);
     return cells;
 }

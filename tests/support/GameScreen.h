@@ -21,7 +21,9 @@ constexpr int blue = 4;
 constexpr int brightWhite = 15;
 }  // namespace ansi
 
-// Solid gives `count` solid blocks, which draw the walls, the pads and the ball, in UTF-8.
+// Solid gives `count` full blocks, the glyph of the game's solid cells, which draw the walls, the
+// pads and the ball, in UTF-8. A terminal may show one as a space in its colour instead, which
+// looks the same: the checks below take either.
 std::string Solid(int count);
 
 // What the status bar says; a number that is not there is -1.
@@ -32,13 +34,15 @@ struct CStatus {
     int padY = -1;
     int playerScore = -1;
     int computerScore = -1;
-    std::string cheat;  // the cheat field's eleven cells as shown, "cheat off  " say
+    // The cheat field's eleven cells as shown, "cheat off  " say; a cell of the status bar's
+    // solid blue, which the field leaves at the start, reads as the full block.
+    std::string cheat;
 };
 // ReadStatus reads the status fields in rows 22 and 23; it finds no number whose label is not
 // there as the game writes it.
 CStatus ReadStatus(const CVtScreen& screen);
 
-// SolidRows gives the rows of a column that hold a bright white solid cell: a pad or the ball.
+// SolidRows gives the rows of a column that show a bright white solid cell: a pad or the ball.
 std::vector<int> SolidRows(const CVtScreen& screen, int column);
 // PadTop gives the top row of the pad in a column that shows a pad's four rows and no other
 // solid cell; -1 where it does not.

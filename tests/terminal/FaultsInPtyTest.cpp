@@ -31,7 +31,7 @@ bool IntroBoxShown(const CPtyProcess& game)
 // The court's top wall: the game is past the introduction box.
 bool CourtShown(const CPtyProcess& game)
 {
-    return game.Screen().Text(6, 0, 69) == Solid(69);
+    return ShowsText(game.Screen(), 6, 0, Solid(69), ansi::blue, ansi::black);
 }
 
 // The terminal as the game found it: the same modes, auto-wrap back on.
@@ -184,7 +184,7 @@ std::pair<int, int> LastRepaintDrawn(const std::string& output)
     std::pair<int, int> drawn{0, 0};
     for (int y = 0; y < screen.Rows(); ++y)
         for (int x = 0; x < screen.Columns(); ++x)
-            if (!screen.At(x, y).Blank())
+            if (const CVtScreen::CCell& cell = screen.At(x, y); !cell.Fills() || cell.Fill() > ansi::black)
                 drawn = {std::max(drawn.first, x + 1), std::max(drawn.second, y + 1)};
     return drawn;
 }

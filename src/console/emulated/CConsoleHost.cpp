@@ -13,6 +13,8 @@ namespace {
 constexpr int minimumColumns = 80;
 constexpr int minimumRows = 25;
 constexpr int maximumSize = 256;
+// Esc, which ends the game: the one key that reaches it while the notice shows.
+constexpr int escCode = 27;
 // Bytes taken from the terminal at a time.
 constexpr int readSize = 4096;
 // Asks the terminal where its cursor is: it answers once it has shown every byte before this.
@@ -57,7 +59,10 @@ void CConsoleHost::Stop()
 CConsoleHost::CConsoleHost(CTerminalIo& io)
     : terminal(io),
       screen(std::clamp(io.Columns(), minimumColumns, maximumSize), std::clamp(io.Rows(), minimumRows, maximumSize)),
-      presenter(Utf8Locale(), TerminalColumns(), TerminalRows(), io.ErasesInBackground())
+      terminalColumns(TerminalColumns()),
+      terminalRows(TerminalRows()),
+      notice(minimumColumns, minimumRows),
+      presenter(Utf8Locale(), terminalColumns, terminalRows, io.ErasesInBackground(), io.Looks())
 {
     if (io.TakesStandardOutput())
         capture.Start(
@@ -90,12 +95,17 @@ bool CConsoleHost::KeyWaiting()
 int CConsoleHost::ReadKey()
 {
     if (keys.Empty() && inputOpen) {
+        leaving = false;  // the game waits for another key: it did not end on the Esc
+        HoldWhileTooSmall();
+    }
+    if (keys.Empty() && inputOpen) {
         // Ctrl+C, Ctrl+Z and Ctrl+\ are keys while a read waits, from the moment what it waits
         // on (a box, say) can be seen.
         SetSignalKeys(false);
         Present();
         while (keys.Empty() && inputOpen) {
             Pump(WaitLimit());
+            HoldWhileTooSmall();
             Present();  // at once after a resize, a resume or an answer; nothing otherwise
         }
         SetSignalKeys(true);
@@ -108,11 +118,42 @@ int CConsoleHost::ReadKey()
 // asked for meanwhile is made at once.
 void CConsoleHost::Sleep(int milliseconds)
 {
+    HoldWhileTooSmall();
     Present();
     for (int left = milliseconds; left > 0;) {
         left = terminal.Sleep(left);
         if (inputOpen)
             Pump(0);
+        HoldWhileTooSmall();
+        Present();
+    }
+}
+
+// While the terminal is smaller than the game, the game's time stands still: it waits here, as
+// it waits for a key, with the notice shown, reading the keys and taking resizes and signals, until
+// a resize makes room; then the game's screen is drawn whole. Ctrl+C ends the game meanwhile, as
+// during play. Esc ends the wait for good: it is left for the game, which ends on it, the notice
+// staying on the screen; every other key is dropped, since the player cannot see what it would
+// do. Without input nothing could end the wait, and the game goes on.
+void CConsoleHost::HoldWhileTooSmall()
+{
+    TakeResize();
+    if (leaving || !inputOpen || !notice.TooSmall(terminalColumns, terminalRows))
+        return;
+    const bool inKeyWait = !signalKeys;
+    if (inKeyWait)
+        SetSignalKeys(true);
+    for (;;) {
+        leaving = keys.KeepOnly(CKey{escCode});
+        Present();
+        if (leaving || !inputOpen || !notice.TooSmall(terminalColumns, terminalRows))
+            break;
+        Pump(WaitLimit());
+    }
+    if (inKeyWait)
+        SetSignalKeys(false);
+    if (!notice.TooSmall(terminalColumns, terminalRows)) {
+        Refit();
         Present();
     }
 }
@@ -165,9 +206,25 @@ bool CConsoleHost::IsSignalKey(const CKey& key)
     return key.second < 0 && (key.code == 3 || key.code == 26 || key.code == 28);
 }
 
+void CConsoleHost::TakeResize()
+{
+    if (terminal.TakeRepaint())
+        Refit();
+}
+
+// What the terminal shows may be gone: its size read again, and the next presentation draws
+// every cell anew.
 void CConsoleHost::Refit()
 {
-    presenter.Resize(TerminalColumns(), TerminalRows());
+    terminalColumns = TerminalColumns();
+    terminalRows = TerminalRows();
+    presenter.Resize(terminalColumns, terminalRows);
+}
+
+// The game's screen, or the notice where the terminal is too small for it.
+const CScreenBuffer& CConsoleHost::Shown()
+{
+    return notice.TooSmall(terminalColumns, terminalRows) ? notice.For(terminalColumns, terminalRows) : screen;
 }
 
 int CConsoleHost::TerminalColumns()
@@ -185,8 +242,7 @@ int CConsoleHost::TerminalRows()
 // frame yet: then the changes wait and go out together once it has. The last frame always goes.
 void CConsoleHost::Present(bool last)
 {
-    if (terminal.TakeRepaint())
-        Refit();
+    TakeResize();
     const long long now = terminal.Now();
     const bool paced = terminal.PacedByAnswers();
     if (!last && terminal.Backlogged())
@@ -198,7 +254,7 @@ void CConsoleHost::Present(bool last)
         }
         return;
     }
-    const std::string& bytes = presenter.Present(screen);
+    const std::string& bytes = presenter.Present(Shown());
     if (!bytes.empty() && paced && !last && pacer.ShouldAsk(now, bytes.size())) {
         pacer.Asked(now, bytes.size());
         frame.assign(bytes).append(positionRequest);

@@ -54,6 +54,22 @@ void CKeyQueue::DropStale(long long now)
     waiting.erase(first, end);
 }
 
+bool CKeyQueue::KeepOnly(const CKey& kept)
+{
+    bool found = false;
+    std::erase_if(waiting, [&](const CWaiting& key) {
+        if (key.begun)
+            return false;
+        if (!found && key.key == kept) {
+            found = true;
+            return false;
+        }
+        waitingCodes -= static_cast<std::size_t>(key.key.Size());
+        return true;
+    });
+    return found;
+}
+
 int CKeyQueue::Take()
 {
     CWaiting& next = waiting.front();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CTerminalLooks.h"
+
 #include <cstddef>
 
 // The terminal as the console host reaches it: bytes in, bytes out, a clock and the terminal's
@@ -45,6 +47,9 @@ public:
     // Whether erasing a cell gives it the background colour in force, as xterm and the terminals
     // emulated in tests do; where it does not (GNU screen), blank cells are written as spaces.
     virtual bool ErasesInBackground() { return true; }
+    // How it shows bright backgrounds, solid cells and its cursor: by default bright backgrounds,
+    // its block glyphs not taken to fill their cells, and the cursor's shape left as it is.
+    virtual CTerminalLooks Looks() { return {}; }
     // Whether what the process prints goes into this console, whatever standard output is: it
     // does into the process's own terminal, not into one a program opens beside its own output.
     virtual bool TakesStandardOutput() { return true; }

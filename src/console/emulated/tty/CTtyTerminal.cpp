@@ -303,3 +303,10 @@ bool CTtyTerminal::ErasesInBackground()
 {
     return ProcessTerminalErasesInBackground();
 }
+
+// As the terminal's type says: the cursor's shape asked for here is given back by the exit
+// sequence, which every way out writes.
+CTerminalLooks CTtyTerminal::Looks()
+{
+    return TerminalLooks(std::getenv("TERM"));
+}

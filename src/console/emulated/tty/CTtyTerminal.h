@@ -38,6 +38,7 @@ public:
     void SetSignalKeys(bool on) override;
     bool RaiseSignalKey(int code) override;
     bool ErasesInBackground() override;
+    CTerminalLooks Looks() override;
     // Keeps room for the presenter's longest; a longer one ends the process at once (SIGABRT),
     // rather than be cut.
     void SetExitSequence(const char* bytes, std::size_t size) override;

@@ -1,0 +1,79 @@
+#include "CSizeNotice.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr std::uint16_t noticeAttribute = 0x07;  // the console's own grey on black
+
+// The text word by word into lines no wider than `columns`; a word wider than that is cut.
+void Wrap(std::string_view text, std::size_t columns, std::vector<std::string_view>& lines)
+{
+    for (std::string_view rest = text; !rest.empty();) {
+        std::size_t end = rest.size() <= columns ? rest.size() : rest.rfind(' ', columns);
+        if (end == std::string_view::npos || end == 0)
+            end = columns;
+        lines.push_back(rest.substr(0, end));
+        rest.remove_prefix(std::min(end, rest.size()));
+        while (!rest.empty() && rest.front() == ' ')
+            rest.remove_prefix(1);
+    }
+}
+
+}  // namespace
+
+CSizeNotice::CSizeNotice(int columns, int rows) : neededColumns(columns), neededRows(rows) {}
+
+bool CSizeNotice::TooSmall(int columns, int rows) const
+{
+    return (columns > 0 && columns < neededColumns) || (rows > 0 && rows < neededRows);
+}
+
+const CScreenBuffer& CSizeNotice::For(int columns, int rows)
+{
+    if (!notice || notice->Width() != columns || notice->Height() != rows) {
+        notice.emplace(columns, rows);
+        Draw();
+    }
+    return *notice;
+}
+
+// In one line where it fits, else each of its two halves in lines of their own, word by word;
+// each line centred and the lines as a whole too; those below the last row are left out. The
+// characters are placed one by one: a line that ends in the last column must not wrap, nor
+// scroll the screen.
+void CSizeNotice::Draw()
+{
+    CScreenBuffer& screen = *notice;
+    const auto columns = static_cast<std::size_t>(screen.Width());
+    const int rows = screen.Height();
+    const std::size_t cells = columns * static_cast<std::size_t>(rows);
+    screen.FillGlyph(' ', cells, 0, 0);
+    screen.FillAttribute(noticeAttribute, cells, 0, 0);
+    screen.SetAttribute(noticeAttribute);
+
+    char text[96];
+    const int needs = std::snprintf(text, sizeof text, "The game needs %dx%d;", neededColumns, neededRows);
+    std::snprintf(text + needs, sizeof text - static_cast<std::size_t>(needs), " this terminal is %dx%d.", screen.Width(), rows);
+    const std::string_view whole = text;
+    std::vector<std::string_view> lines;
+    if (whole.size() <= columns) {
+        lines.push_back(whole);
+    } else {
+        Wrap(whole.substr(0, static_cast<std::size_t>(needs)), columns, lines);
+        Wrap(whole.substr(static_cast<std::size_t>(needs) + 1), columns, lines);
+    }
+
+    const int top = std::max(0, (rows - static_cast<int>(lines.size())) / 2);
+    for (std::size_t i = 0; i < lines.size() && top + static_cast<int>(i) < rows; ++i) {
+        const std::string_view line = lines[i];
+        const int y = top + static_cast<int>(i);
+        const int x = static_cast<int>((columns - line.size()) / 2);
+        for (std::size_t k = 0; k < line.size(); ++k)
+            screen.FillGlyph(static_cast<unsigned char>(line[k]), 1, x + static_cast<int>(k), y);
+        screen.MoveCursor(std::min(x + static_cast<int>(line.size()), screen.Width() - 1), y);
+    }
+}
