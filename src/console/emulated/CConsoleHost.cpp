@@ -255,15 +255,20 @@ void CConsoleHost::Present(bool last)
         return;
     }
     const std::string& bytes = presenter.Present(Shown());
-    if (!bytes.empty() && paced && !last && pacer.ShouldAsk(now, bytes.size())) {
-        pacer.Asked(now, bytes.size());
+    // A repaint counts as a large frame whatever its bytes: the next waits for its answer, so
+    // that resizes one after another never pile repaints up in a terminal that has stopped reading.
+    const std::size_t weight = presenter.Repainted() ? std::max(bytes.size(), CFramePacer::largeFrameBytes) : bytes.size();
+    // The exit sequence first: a way out that comes while the frame is written hands back what
+    // the frame sets (the cursor's shape).
+    if (presenter.TakeExitSequenceChange())
+        terminal.SetExitSequence(presenter.ExitSequence().data(), presenter.ExitSequence().size());
+    if (!bytes.empty() && paced && !last && pacer.ShouldAsk(now, weight)) {
+        pacer.Asked(now, weight);
         frame.assign(bytes).append(positionRequest);
         terminal.Write(frame.data(), frame.size());
     } else if (!bytes.empty()) {
         terminal.Write(bytes.data(), bytes.size());
     }
-    if (presenter.TakeExitSequenceChange())
-        terminal.SetExitSequence(presenter.ExitSequence().data(), presenter.ExitSequence().size());
 }
 
 // An answer still on its way would reach whatever reads the terminal next, the shell: it is

@@ -66,8 +66,10 @@ const std::string& CPresenter::Present(const CScreenBuffer& buffer)
 {
     out.clear();
     Fit(buffer);
+    repainted = false;
     if (Columns() <= 0 || Rows() <= 0)
         return out;
+    repainted = repaint;
     if (repaint) {
         // What the terminal shows is unknown, its cursor and colours too: start from a clear
         // screen.

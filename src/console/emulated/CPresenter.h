@@ -29,6 +29,8 @@ public:
     // The bytes that bring the terminal to the buffer's state, for the cells that fit on
     // both; the terminal's cursor is left at the buffer's cursor.
     const std::string& Present(const CScreenBuffer& buffer);
+    // Whether the last presentation cleared the terminal and drew every cell again.
+    bool Repainted() const { return repainted; }
 
     // The bytes that hand the terminal back: colours reset, the terminal's own cursor shape where
     // the underline was asked for, and the cursor at the start of the row below the last one
@@ -92,5 +94,6 @@ private:
     std::vector<CChangedSpan> changes;  // this presentation's, and its pieces
     std::vector<CPiece> pieces;
     bool repaint = false;
+    bool repainted = false;
     std::string out;
 };
