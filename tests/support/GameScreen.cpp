@@ -1,6 +1,7 @@
 #include "GameScreen.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -240,6 +241,33 @@ testing::AssertionResult ShowsBox(const CVtScreen& screen, const CBox& box)
     for (int y = boxTop + 1; y < boxBottom; ++y)
         faults.Text(boxLeft + 1, y, inside[static_cast<std::size_t>(y - boxTop - 1)], white, red);
     return faults.Result();
+}
+
+testing::AssertionResult ShowsSizeNotice(const CVtScreen& screen)
+{
+    const std::string notice =
+        "The game needs 80x25; this terminal is " + std::to_string(screen.Columns()) + "x" + std::to_string(screen.Rows()) + ".";
+    std::string shown;
+    int first = -1;
+    int last = -1;
+    for (int y = 0; y < screen.Rows(); ++y) {
+        std::string row = screen.Row(y);
+        const std::size_t start = row.find_first_not_of(' ');
+        if (start == std::string::npos)
+            continue;
+        if (first < 0)
+            first = y;
+        last = y;
+        if (!shown.empty())
+            shown += ' ';
+        shown += row.substr(start, row.find_last_not_of(' ') + 1 - start);
+    }
+    const bool middle = first >= 0 && std::abs(first + last - (screen.Rows() - 1)) <= 1;
+    if (shown == notice && middle)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "no notice \"" << notice << "\" in the middle rows, but \"" << shown << "\" in rows "
+                                       << first << " to " << last << "\n"
+                                       << screen.Picture();
 }
 
 testing::AssertionResult ShowsText(const CVtScreen& screen, int x, int y, std::string_view text, int foreground, int background)

@@ -82,6 +82,11 @@ testing::AssertionResult ShowsText(const CVtScreen& screen, int x, int y, std::s
 // included, is blank on black.
 testing::AssertionResult ShowsBlank(const CVtScreen& screen, int left, int top, int right, int bottom);
 
+// ShowsSizeNotice checks that a screen too small for the game shows the notice in its place:
+// "The game needs 80x25; this terminal is WxH." with its own size, in its middle rows, in one
+// line or more as its width takes, and nothing else.
+testing::AssertionResult ShowsSizeNotice(const CVtScreen& screen);
+
 // ShowsOnlyBallAndPads checks that every one of the 80x25 cells off the court (the top wall and
 // the status bar) is blank on black or a solid bright white cell: the ball or a pad.
 testing::AssertionResult ShowsOnlyBallAndPads(const CVtScreen& screen);
