@@ -57,16 +57,16 @@ void CKeyQueue::DropStale(long long now)
 bool CKeyQueue::KeepOnly(const CKey& kept)
 {
     bool found = false;
-    std::erase_if(waiting, [&](const CWaiting& key) {
-        if (key.begun)
-            return false;
-        if (!found && key.key == kept) {
-            found = true;
-            return false;
-        }
-        waitingCodes -= static_cast<std::size_t>(key.key.Size());
-        return true;
-    });
+    std::deque<CWaiting> keeping;
+    waitingCodes = 0;
+    for (const CWaiting& key : waiting) {
+        if (!key.begun && (found || !(key.key == kept)))
+            continue;
+        found = found || !key.begun;
+        keeping.push_back(key);
+        waitingCodes += key.begun ? 1 : static_cast<std::size_t>(key.key.Size());
+    }
+    waiting.swap(keeping);
     return found;
 }
 

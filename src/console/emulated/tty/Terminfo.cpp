@@ -33,7 +33,7 @@ constexpr int coloursIndex = 13;          // "colors" in the order of the number
 constexpr std::size_t mostEntryBytes = 32768;
 // The parameter of Ss for a steady underline (DECSCUSR 4): the console's cursor, which does not
 // blink either in the page.
-constexpr int steadyUnderline = 4;
+constexpr char steadyUnderline = '4';
 constexpr char ownCursorShape[] = "\x1b[0 q";  // DECSCUSR 0: the terminal's own
 
 // The directories a terminfo entry is looked for in, in the order the terminfo library uses.
@@ -67,30 +67,35 @@ public:
     explicit CEntryBytes(std::string_view entry) : bytes(entry) {}
 
     bool Has(std::size_t at, std::size_t size) const { return at <= bytes.size() && size <= bytes.size() - at; }
-    // A little-endian number of 2 or 4 bytes; -1 where it is not there, absent or cancelled.
-    int Number(std::size_t at, std::size_t size = 2) const
-    {
-        if (!Has(at, size))
-            return -1;
-        unsigned value = 0;
-        for (std::size_t i = size; i > 0; --i)
-            value = value << 8 | static_cast<unsigned char>(bytes[at + i - 1]);
-        const int number = size == 2 ? static_cast<std::int16_t>(value) : static_cast<std::int32_t>(value);
-        return std::max(number, -1);
-    }
+    // A little-endian number of `size` bytes, 2 or 4; -1 where it is not there, absent or
+    // cancelled.
+    int Number(std::size_t at, std::size_t size = 2) const;
     unsigned char Byte(std::size_t at) const { return Has(at, 1) ? static_cast<unsigned char>(bytes[at]) : 0; }
     // The text from `at` in the table of `tableSize` bytes at `table`, up to its NUL.
-    std::string_view Text(std::size_t table, std::size_t tableSize, std::size_t at) const
-    {
-        if (at >= tableSize || !Has(table, tableSize))
-            return {};
-        const std::string_view text = bytes.substr(table + at, tableSize - at);
-        return text.substr(0, text.find('\0'));
-    }
+    std::string_view Text(std::size_t table, std::size_t tableSize, std::size_t at) const;
 
 private:
     std::string_view bytes;
 };
+
+int CEntryBytes::Number(std::size_t at, std::size_t size) const
+{
+    if (!Has(at, size))
+        return -1;
+    std::uint32_t value = 0;
+    for (std::size_t i = size; i > 0; --i)
+        value = value << 8 | static_cast<unsigned char>(bytes[at + i - 1]);
+    const int number = size == 2 ? static_cast<std::int16_t>(value) : static_cast<std::int32_t>(value);
+    return std::max(number, -1);
+}
+
+std::string_view CEntryBytes::Text(std::size_t table, std::size_t tableSize, std::size_t at) const
+{
+    if (at >= tableSize || !Has(table, tableSize))
+        return {};
+    const std::string_view text = bytes.substr(table + at, tableSize - at);
+    return text.substr(0, text.find('\0'));
+}
 
 constexpr std::size_t Even(std::size_t at)
 {
@@ -176,9 +181,9 @@ std::optional<CTerminfoEntry> ReadEntry(const std::string& path)
     return ParseEntry(bytes);
 }
 
-// The capability with its one parameter, in the forms entries give Ss: text, %p1 and %d, and
-// %% for a percent sign; empty where it holds anything else.
-std::string WithParameter(std::string_view capability, int parameter)
+// The capability with its one parameter, a digit, in the forms entries give Ss: text, %p1 and %d,
+// and %% for a percent sign; empty where it holds anything else.
+std::string WithParameter(std::string_view capability, char parameter)
 {
     std::string text;
     bool pushed = false;
@@ -195,7 +200,7 @@ std::string WithParameter(std::string_view capability, int parameter)
             pushed = true;
             i += 2;
         } else if (operation.substr(0, 1) == "d" && pushed) {
-            text += std::to_string(parameter);
+            text += parameter;
             pushed = false;
             i += 1;
         } else {
@@ -245,7 +250,7 @@ CTerminalLooks TerminalLooks(const char* terminalType)
         return looks;
     looks.underlineCursor = WithParameter(entry->cursorShape, steadyUnderline);
     if (!looks.underlineCursor.empty()) {
-        looks.ownCursor = WithParameter(entry->cursorShapeReset, 0);
+        looks.ownCursor = WithParameter(entry->cursorShapeReset, '0');
         if (looks.ownCursor.empty())
             looks.ownCursor = ownCursorShape;
     }
