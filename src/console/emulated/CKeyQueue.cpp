@@ -54,19 +54,20 @@ void CKeyQueue::DropStale(long long now)
     waiting.erase(first, end);
 }
 
+// The keys that stay move up in place, in their order.
 bool CKeyQueue::KeepOnly(const CKey& kept)
 {
     bool found = false;
-    std::deque<CWaiting> keeping;
+    auto staying = waiting.begin();
     waitingCodes = 0;
     for (const CWaiting& key : waiting) {
         if (!key.begun && (found || !(key.key == kept)))
             continue;
         found = found || !key.begun;
-        keeping.push_back(key);
         waitingCodes += key.begun ? 1 : static_cast<std::size_t>(key.key.Size());
+        *staying++ = key;
     }
-    waiting.swap(keeping);
+    waiting.erase(staying, waiting.end());
     return found;
 }
 

@@ -3,24 +3,23 @@
 #include <algorithm>
 #include <cstdio>
 #include <string_view>
-#include <vector>
 
 namespace {
 
 constexpr std::uint16_t noticeAttribute = 0x07;  // the console's own grey on black
 
-// The text word by word into lines no wider than `columns`; a word wider than that is cut.
-void Wrap(std::string_view text, std::size_t columns, std::vector<std::string_view>& lines)
+// The first line of `rest` no wider than `columns`, word by word (a word wider than that cut), and
+// `rest` after it and the spaces that follow it.
+std::string_view NextLine(std::string_view& rest, std::size_t columns)
 {
-    for (std::string_view rest = text; !rest.empty();) {
-        std::size_t end = rest.size() <= columns ? rest.size() : rest.rfind(' ', columns);
-        if (end == std::string_view::npos || end == 0)
-            end = columns;
-        lines.push_back(rest.substr(0, end));
-        rest.remove_prefix(std::min(end, rest.size()));
-        while (!rest.empty() && rest.front() == ' ')
-            rest.remove_prefix(1);
-    }
+    std::size_t end = rest.size() <= columns ? rest.size() : rest.rfind(' ', columns);
+    if (end == std::string_view::npos || end == 0)
+        end = std::min(columns, rest.size());
+    const std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end);
+    while (!rest.empty() && rest.front() == ' ')
+        rest.remove_prefix(1);
+    return line;
 }
 
 }  // namespace
@@ -59,21 +58,21 @@ void CSizeNotice::Draw()
     const int needs = std::snprintf(text, sizeof text, "The game needs %dx%d;", neededColumns, neededRows);
     std::snprintf(text + needs, sizeof text - static_cast<std::size_t>(needs), " this terminal is %dx%d.", screen.Width(), rows);
     const std::string_view whole = text;
-    std::vector<std::string_view> lines;
-    if (whole.size() <= columns) {
-        lines.push_back(whole);
-    } else {
-        Wrap(whole.substr(0, static_cast<std::size_t>(needs)), columns, lines);
-        Wrap(whole.substr(static_cast<std::size_t>(needs) + 1), columns, lines);
-    }
+    const bool oneLine = whole.size() <= columns;
+    const std::string_view halves[] = {oneLine ? whole : whole.substr(0, static_cast<std::size_t>(needs)),
+                                       oneLine ? std::string_view() : whole.substr(static_cast<std::size_t>(needs) + 1)};
+    int lines = 0;
+    for (const std::string_view half : halves)
+        for (std::string_view rest = half; !rest.empty(); ++lines)
+            NextLine(rest, columns);
 
-    const int top = std::max(0, (rows - static_cast<int>(lines.size())) / 2);
-    for (std::size_t i = 0; i < lines.size() && top + static_cast<int>(i) < rows; ++i) {
-        const std::string_view line = lines[i];
-        const int y = top + static_cast<int>(i);
-        const int x = static_cast<int>((columns - line.size()) / 2);
-        for (std::size_t k = 0; k < line.size(); ++k)
-            screen.FillGlyph(static_cast<unsigned char>(line[k]), 1, x + static_cast<int>(k), y);
-        screen.MoveCursor(std::min(x + static_cast<int>(line.size()), screen.Width() - 1), y);
-    }
+    int y = std::max(0, (rows - lines) / 2);
+    for (const std::string_view half : halves)
+        for (std::string_view rest = half; !rest.empty() && y < rows; ++y) {
+            const std::string_view line = NextLine(rest, columns);
+            const int x = static_cast<int>((columns - line.size()) / 2);
+            for (std::size_t k = 0; k < line.size(); ++k)
+                screen.FillGlyph(static_cast<unsigned char>(line[k]), 1, x + static_cast<int>(k), y);
+            screen.MoveCursor(std::min(x + static_cast<int>(line.size()), screen.Width() - 1), y);
+        }
 }
