@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -24,8 +25,8 @@ bool SameBytes(const CCell& cell, const CCell& other)
 
 }  // namespace
 
-CPresenter::CPresenter(bool utf8, int columnsShown, int rowsShown, bool backgroundErase, const CTerminalLooks& looks)
-    : terminalColumns(columnsShown), terminalRows(rowsShown), screen(utf8, backgroundErase, looks)
+CPresenter::CPresenter(bool utf8, int columnsShown, int rowsShown, bool backgroundErase, CTerminalLooks looks)
+    : terminalColumns(columnsShown), terminalRows(rowsShown), screen(utf8, backgroundErase, std::move(looks))
 {
     UpdateExitSequence();
 }

@@ -20,7 +20,7 @@ public:
     // `backgroundErase`: the terminal erases cells in the background colour set, so that blank
     // runs and a clear screen cost a control each; otherwise blanks are written as spaces.
     // `looks`: how the terminal shows bright backgrounds, solid cells and its cursor.
-    CPresenter(bool utf8, int columns, int rows, bool backgroundErase = true, const CTerminalLooks& looks = {});
+    CPresenter(bool utf8, int columns, int rows, bool backgroundErase = true, CTerminalLooks looks = {});
 
     // After a resize, or a resume, what the terminal shows is unknown: the next presentation
     // clears it and draws every cell again.

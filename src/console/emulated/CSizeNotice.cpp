@@ -55,12 +55,13 @@ void CSizeNotice::Draw()
     screen.SetAttribute(noticeAttribute);
 
     char text[96];
-    const int needs = std::snprintf(text, sizeof text, "The game needs %dx%d;", neededColumns, neededRows);
-    std::snprintf(text + needs, sizeof text - static_cast<std::size_t>(needs), " this terminal is %dx%d.", screen.Width(), rows);
+    std::snprintf(text, sizeof text, "The game needs %dx%d; this terminal is %dx%d.", neededColumns, neededRows, screen.Width(),
+                  rows);
     const std::string_view whole = text;
     const bool oneLine = whole.size() <= columns;
-    const std::string_view halves[] = {oneLine ? whole : whole.substr(0, static_cast<std::size_t>(needs)),
-                                       oneLine ? std::string_view() : whole.substr(static_cast<std::size_t>(needs) + 1)};
+    const std::size_t semicolon = whole.find(';') + 1;
+    const std::string_view halves[] = {oneLine ? whole : whole.substr(0, semicolon),
+                                       oneLine ? std::string_view() : whole.substr(semicolon + 1)};
     int lines = 0;
     for (const std::string_view half : halves)
         for (std::string_view rest = half; !rest.empty(); ++lines)

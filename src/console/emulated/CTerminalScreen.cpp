@@ -1,10 +1,11 @@
 #include "CTerminalScreen.h"
 
 #include <algorithm>
+#include <utility>
 
 // A cursor shape longer than the exit sequence keeps room for is left alone, the request with it.
-CTerminalScreen::CTerminalScreen(bool utf8, bool erasesInBackground, const CTerminalLooks& terminalLooks)
-    : encoder(utf8), backgroundErase(erasesInBackground), looks(terminalLooks)
+CTerminalScreen::CTerminalScreen(bool utf8, bool erasesInBackground, CTerminalLooks terminalLooks)
+    : encoder(utf8), backgroundErase(erasesInBackground), looks(std::move(terminalLooks))
 {
     if (looks.underlineCursor.size() > mostCursorShapeBytes || looks.ownCursor.size() > mostCursorShapeBytes)
         looks.underlineCursor.clear();

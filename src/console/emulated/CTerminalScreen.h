@@ -31,7 +31,7 @@ public:
     // `utf8`: the terminal shows UTF-8, otherwise ASCII. `backgroundErase`: it erases cells in
     // the background colour set; otherwise in its default colours, which need not be any of
     // ours. `looks`: its bright backgrounds, solid cells and cursor shapes.
-    CTerminalScreen(bool utf8, bool backgroundErase, const CTerminalLooks& looks = {});
+    CTerminalScreen(bool utf8, bool backgroundErase, CTerminalLooks looks = {});
 
     const CControlEncoder& Encoder() const { return encoder; }
     bool Utf8() const { return encoder.Utf8(); }
