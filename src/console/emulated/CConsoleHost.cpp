@@ -136,12 +136,13 @@ void CConsoleHost::Sleep(int milliseconds)
     }
 }
 
-// While the terminal is smaller than the game, the game's time stands still: it waits here, as
-// it waits for a key, with the notice shown, reading the keys and taking resizes and signals, until
-// a resize makes room; the presentation after it, a repaint, draws the game's screen whole.
-// Ctrl+C ends the game meanwhile, as during play. Esc ends the wait for good: it is left for the game, which ends on it, the notice
-// staying on the screen; every other key is dropped, since the player cannot see what it would
-// do. Without input nothing could end the wait, and the game goes on.
+// While the terminal is smaller than the game, the game's time stands still: it waits here, as it
+// waits for a key, with the notice shown, reading the keys and taking resizes and signals, until a
+// resize makes room; the presentation after it, a repaint, draws the game's screen whole. Ctrl+C
+// ends the game meanwhile, as during play. Esc ends the wait for good: it is left for the game,
+// which ends on it, the notice staying on the screen; every other key is dropped, since the
+// player cannot see what it would do. Without input nothing could end the wait, and the game goes
+// on.
 void CConsoleHost::HoldWhileTooSmall()
 {
     TakeResize();
