@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#if __has_include(<stdio_ext.h>)
+#include <stdio_ext.h>
+#endif
 
 namespace {
 
@@ -62,13 +65,26 @@ CConsoleHost::CConsoleHost(CTerminalIo& io)
 {
     if (traits.takesStandardOutput)
         capture.Start(
-            [](void* host, const char* bytes, std::size_t size) { static_cast<CConsoleHost*>(host)->Write(bytes, size); }, this);
+            [](void* host, const char* bytes, std::size_t size) { static_cast<CConsoleHost*>(host)->screen.Write(bytes, size); },
+            this);
     // Asked before anything is drawn, the terminal has answered by the time the first key comes,
     // where it answers at all: a terminal that has not is not waited for.
     if (traits.pacedByAnswers) {
         io.Write(positionRequest, sizeof positionRequest - 1);
         pacer.AskedAlone(io.Now());
     }
+}
+
+// Standard output is buffered: what printf writes waits there until the console next acts on its
+// screen buffer, and is handed on then, ahead of it, as if it had been written at once. Where the
+// C library tells how much waits (__fpending), an empty buffer costs no flush.
+void CConsoleHost::TakePrinted()
+{
+#if __has_include(<stdio_ext.h>)
+    if (__fpending(stdout) == 0)
+        return;
+#endif
+    std::fflush(stdout);
 }
 
 // Whether the terminal shows UTF-8, from the locale variables as the C library reads them; the
@@ -192,6 +208,7 @@ int CConsoleHost::TerminalRows()
 // always goes.
 void CConsoleHost::Present(bool last)
 {
+    TakePrinted();
     if (terminal.TakeRepaint())
         Refit();
     const long long now = terminal.Now();

@@ -24,9 +24,19 @@ public:
     // Shows the last screen and hands the terminal back.
     static void Stop();
 
-    CScreenBuffer& Screen() { return screen; }
-    // Text written at the cursor in the attribute in force, as by the console's own output.
-    void Write(const char* bytes, std::size_t size) { screen.Write(bytes, size); }
+    // The screen buffer, with what printf has written so far on it.
+    CScreenBuffer& Screen()
+    {
+        TakePrinted();
+        return screen;
+    }
+    // Text written at the cursor in the attribute in force, as by the console's own output, after
+    // what printf has written before it.
+    void Write(const char* bytes, std::size_t size)
+    {
+        TakePrinted();
+        screen.Write(bytes, size);
+    }
     // Whether a key code is waiting; never waits.
     bool KeyWaiting();
     // The next key code, waiting for a key if none is there; -1 when there is no input.
@@ -35,6 +45,7 @@ public:
 
 private:
     explicit CConsoleHost(CTerminalIo& io);
+    static void TakePrinted();
     static bool Utf8Locale();
     int TerminalColumns();
     int TerminalRows();
