@@ -213,9 +213,13 @@ void CConsoleHost::Present(bool last)
         Refit();
     const long long now = terminal.Now();
     const bool paced = !last && traits.pacedByAnswers;
+    const bool askAgain = paced && pacer.ShouldAskAgain(now);
+    // With nothing to send, the terminal is not asked whether it could take it.
+    if (!last && !askAgain && presenter.UpToDate(screen))
+        return;
     if (!last && terminal.Backlogged())
         return;
-    if (paced && pacer.ShouldAskAgain(now)) {
+    if (askAgain) {
         terminal.Write(positionRequest, sizeof positionRequest - 1);
         pacer.AskedAlone(now);
     }

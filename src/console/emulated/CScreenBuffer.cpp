@@ -3,12 +3,57 @@
 #include <algorithm>
 
 namespace {
+
 constexpr int tabWidth = 8;
+
+// CR, LF, BS, TAB and BEL act as a console's processed output does; every other byte is a glyph.
+constexpr bool Acts(unsigned char byte)
+{
+    constexpr unsigned actingBytes = 1u << '\a' | 1u << '\b' | 1u << '\t' | 1u << '\n' | 1u << '\r';
+    return byte <= '\r' && (actingBytes >> byte & 1u) != 0;
 }
 
-CScreenBuffer::CScreenBuffer(int columns, int rows)
-    : width(columns), height(rows), cells(static_cast<std::size_t>(columns * rows))
+// The marks of the records of touched cells, one for every record started in the process.
+std::uint64_t NewTouchMark()
 {
+    static std::uint64_t last = 0;
+    return ++last;
+}
+
+}  // namespace
+
+CScreenBuffer::CScreenBuffer(int columns, int rows)
+    : width(columns),
+      height(rows),
+      cells(static_cast<std::size_t>(columns * rows)),
+      touched(static_cast<std::size_t>(rows), CTouchedSpan{0, 0}),
+      touchMark(NewTouchMark())
+{
+}
+
+std::uint64_t CScreenBuffer::TakeTouched()
+{
+    if (touchedRows > 0)
+        std::fill(touched.begin(), touched.end(), CTouchedSpan{0, 0});
+    touchedRows = 0;
+    touchMark = NewTouchMark();
+    return touchMark;
+}
+
+// `count` cells from (x, y) on, row after row, all inside the buffer.
+void CScreenBuffer::Touch(int x, int y, std::size_t count)
+{
+    for (; count > 0; x = 0, ++y) {
+        const int end = static_cast<int>(std::min(static_cast<std::size_t>(width), static_cast<std::size_t>(x) + count));
+        CTouchedSpan& span = touched[static_cast<std::size_t>(y)];
+        if (span.first == span.end) {
+            span = {x, end};
+            ++touchedRows;
+        } else {
+            span = {std::min(span.first, x), std::max(span.end, end)};
+        }
+        count -= static_cast<std::size_t>(end - x);
+    }
 }
 
 bool CScreenBuffer::MoveCursor(int x, int y)
@@ -22,9 +67,18 @@ bool CScreenBuffer::MoveCursor(int x, int y)
 
 void CScreenBuffer::Write(const char* text, std::size_t size)
 {
-    for (std::size_t i = 0; i < size; ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        switch (byte) {
+    for (std::size_t i = 0; i < size;) {
+        // The glyphs up to the next control byte or the row's end go in one run.
+        const std::size_t room = std::min(size - i, static_cast<std::size_t>(width - cursorX));
+        std::size_t run = 0;
+        while (run < room && !Acts(static_cast<unsigned char>(text[i + run])))
+            ++run;
+        if (run > 0) {
+            PutRun(text + i, run);
+            i += run;
+            continue;
+        }
+        switch (text[i++]) {
         case '\r':
             cursorX = 0;
             break;
@@ -36,21 +90,24 @@ void CScreenBuffer::Write(const char* text, std::size_t size)
             break;
         case '\t':
             do
-                Put(' ');
+                PutRun(" ", 1);
             while (cursorX % tabWidth != 0);
             break;
-        case '\a':
+        default:  // BEL
             break;
-        default:
-            Put(byte);
         }
     }
 }
 
-void CScreenBuffer::Put(unsigned char glyph)
+// The glyphs from the cursor on, all in its row.
+void CScreenBuffer::PutRun(const char* glyphs, std::size_t count)
 {
-    Cell(cursorX, cursorY) = CCell{glyph, true, attribute};
-    if (++cursorX == width)
+    CCell* cell = &Cell(cursorX, cursorY);
+    for (std::size_t i = 0; i < count; ++i)
+        cell[i] = CCell{static_cast<unsigned char>(glyphs[i]), true, attribute};
+    Touch(cursorX, cursorY, count);
+    cursorX += static_cast<int>(count);
+    if (cursorX == width)
         NewLine();
 }
 
@@ -66,6 +123,7 @@ void CScreenBuffer::NewLine()
     // what the buffer says.
     for (CCell& cell : cells)
         cell.written = true;
+    Touch(0, 0, cells.size());
 }
 
 std::size_t CScreenBuffer::CellsFrom(std::size_t count, int x, int y) const
@@ -78,6 +136,7 @@ std::size_t CScreenBuffer::CellsFrom(std::size_t count, int x, int y) const
 std::size_t CScreenBuffer::FillGlyph(unsigned char glyph, std::size_t count, int x, int y)
 {
     count = CellsFrom(count, x, y);
+    Touch(x, y, count);
     auto first = cells.begin() + (y * width + x);
     for (auto cell = first; cell != first + static_cast<std::ptrdiff_t>(count); ++cell) {
         cell->glyph = glyph;
@@ -89,6 +148,7 @@ std::size_t CScreenBuffer::FillGlyph(unsigned char glyph, std::size_t count, int
 std::size_t CScreenBuffer::FillAttribute(std::uint16_t value, std::size_t count, int x, int y)
 {
     count = CellsFrom(count, x, y);
+    Touch(x, y, count);
     auto first = cells.begin() + (y * width + x);
     for (auto cell = first; cell != first + static_cast<std::ptrdiff_t>(count); ++cell) {
         if (!cell->written)

@@ -40,8 +40,25 @@ public:
     std::size_t FillGlyph(unsigned char glyph, std::size_t count, int x, int y);
     std::size_t FillAttribute(std::uint16_t value, std::size_t count, int x, int y);
 
+    // What has been written since the record was last taken, so that a presenter compares only
+    // that: each row written to, from its first cell written to one past its last. A record is
+    // known by its mark, which no other record of this buffer or any other shares.
+    std::uint64_t TouchMark() const { return touchMark; }
+    bool Touched() const { return touchedRows > 0; }
+    // Calls `row(y, first, end)` for each row written to, top to bottom.
+    template <typename Row>
+    void ForEachTouched(Row row) const;
+    // Starts a new record, empty, and returns its mark.
+    std::uint64_t TakeTouched();
+
 private:
-    void Put(unsigned char glyph);
+    struct CTouchedSpan {
+        int first;
+        int end;  // first == end: not written to
+    };
+
+    void PutRun(const char* glyphs, std::size_t count);
+    void Touch(int x, int y, std::size_t count);
     void NewLine();
     CCell& Cell(int x, int y) { return cells[static_cast<std::size_t>(y * width + x)]; }
     std::size_t CellsFrom(std::size_t count, int x, int y) const;
@@ -52,4 +69,19 @@ private:
     int cursorY = 0;
     std::uint16_t attribute = 0x07;
     std::vector<CCell> cells;
+    std::vector<CTouchedSpan> touched;  // by row
+    int touchedRows = 0;
+    std::uint64_t touchMark;
 };
+
+template <typename Row>
+void CScreenBuffer::ForEachTouched(Row row) const
+{
+    if (touchedRows == 0)
+        return;
+    for (int y = 0; y < height; ++y) {
+        const CTouchedSpan& span = touched[static_cast<std::size_t>(y)];
+        if (span.first < span.end)
+            row(y, span.first, span.end);
+    }
+}

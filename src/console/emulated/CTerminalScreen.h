@@ -80,7 +80,8 @@ public:
 
 private:
     int Colours(int newForeground, int newBackground, std::string* bytes) const;
-    CCell& Cell(int x, int y) { return cells[static_cast<std::size_t>(y * columns + x)]; }
+    void Set(int x, int y, const CCell& cell);
+    static bool Drawn(const CCell& cell) { return !cell.known || !cell.blank || cell.background != 0; }
     CCell Erased() const;
     int RowBelowDrawing(int height) const;
 
@@ -89,6 +90,7 @@ private:
     int columns = 0;
     int rows = 0;
     std::vector<CCell> cells;
+    std::vector<int> drawnInRow;  // the cells of each row with anything on them, as RowBelowDrawing counts
     int cursorX = -1;
     int cursorY = -1;
     int foreground = -1;
