@@ -5,9 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
-#if __has_include(<stdio_ext.h>)
-#include <stdio_ext.h>
-#endif
 
 namespace {
 
@@ -23,16 +20,14 @@ constexpr char positionRequest[] = "\x1b[6n";
 // The longest the way out waits for an answer on its way.
 constexpr long long answerWaitMostMs = 1500;
 
-CConsoleHost* running = nullptr;
-
 }  // namespace
 
-CConsoleHost& CConsoleHost::Instance()
+CConsoleHost* CConsoleHost::running = nullptr;
+
+CConsoleHost& CConsoleHost::StartOnProcessTerminal()
 {
-    if (running == nullptr) {
-        Start(ProcessTerminal());
-        std::atexit(Stop);
-    }
+    Start(ProcessTerminal());
+    std::atexit(Stop);
     return *running;
 }
 
@@ -73,18 +68,6 @@ CConsoleHost::CConsoleHost(CTerminalIo& io)
         io.Write(positionRequest, sizeof positionRequest - 1);
         pacer.AskedAlone(io.Now());
     }
-}
-
-// Standard output is buffered: what printf writes waits there until the console next acts on its
-// screen buffer, and is handed on then, ahead of it, as if it had been written at once. Where the
-// C library tells how much waits (__fpending), an empty buffer costs no flush.
-void CConsoleHost::TakePrinted()
-{
-#if __has_include(<stdio_ext.h>)
-    if (__fpending(stdout) == 0)
-        return;
-#endif
-    std::fflush(stdout);
 }
 
 // Whether the terminal shows UTF-8, from the locale variables as the C library reads them; the

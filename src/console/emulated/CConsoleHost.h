@@ -8,8 +8,12 @@
 #include "CStdoutCapture.h"
 #include "CTerminalIo.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
+#if !defined(__GLIBC__) && __has_include(<stdio_ext.h>)
+#include <stdio_ext.h>
+#endif
 
 // The emulated console on a terminal: the screen buffer the console functions work on, shown on
 // the terminal whenever a person could be looking (before a sleep, before a key read that waits,
@@ -18,7 +22,7 @@ class CConsoleHost {
 public:
     // The running console; the first call starts it on the process's terminal and arranges for
     // the terminal to be handed back when the process exits.
-    static CConsoleHost& Instance();
+    static CConsoleHost& Instance() { return running != nullptr ? *running : StartOnProcessTerminal(); }
     // Runs the console on the given terminal until Stop (tests hand in a virtual one).
     static CConsoleHost& Start(CTerminalIo& terminal);
     // Shows the last screen and hands the terminal back.
@@ -45,6 +49,7 @@ public:
 
 private:
     explicit CConsoleHost(CTerminalIo& io);
+    static CConsoleHost& StartOnProcessTerminal();
     static void TakePrinted();
     static bool Utf8Locale();
     int TerminalColumns();
@@ -56,6 +61,8 @@ private:
     void Pump(int timeoutMs);
     void SetSignalKeys(bool on);
     static bool IsSignalKey(const CKey& key);
+
+    static CConsoleHost* running;
 
     CTerminalIo& terminal;
     const CTerminalTraits traits;  // read once: they hold for the whole run
@@ -70,3 +77,20 @@ private:
     bool signalKeys = true;  // Ctrl+C, Ctrl+Z and Ctrl+\ act as signals, not keys
     CStdoutCapture capture;
 };
+
+// Standard output is buffered: what printf writes waits there until the console next acts on its
+// screen buffer, and is handed on then, ahead of it, as if it had been written at once. Where the
+// C library tells whether anything waits, an empty buffer costs no flush. The check is made at
+// every console call: glibc's FILE shows it in fields of its own, which its inline putc reads
+// too, at no call's cost; other C libraries tell through __fpending, where they have it.
+inline void CConsoleHost::TakePrinted()
+{
+#if defined(__GLIBC__)
+    if (stdout->_IO_write_ptr == stdout->_IO_write_base)
+        return;
+#elif __has_include(<stdio_ext.h>)
+    if (__fpending(stdout) == 0)
+        return;
+#endif
+    std::fflush(stdout);
+}

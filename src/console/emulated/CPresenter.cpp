@@ -323,19 +323,28 @@ int CPresenter::MoveCost(int fromX, int fromY, int x, int y, EMove* form) const
         return 0;
     int cost = CControlEncoder::Position(x, y);
     EMove shortest = EMove::absolute;
+    // A horizontal move is weighed cell by cell only where even its least could make the move
+    // shorter: rewriting a cell takes a byte at least.
+    auto leastHorizontal = [](int from, int to) {
+        const int control = CControlEncoder::Horizontal(from, to);
+        return to > from ? std::min(to - from, control) : control;
+    };
     if (fromY >= 0) {
         const int vertical = CControlEncoder::Vertical(fromY, y);
-        if (fromX >= 0) {
+        if (fromX >= 0 && vertical + leastHorizontal(fromX, x) < cost) {
             const int relative = vertical + HorizontalCost(fromX, x, y);
             if (relative < cost) {
                 cost = relative;
                 shortest = EMove::fromCursor;
             }
         }
-        const int fromLineStart = vertical + CControlEncoder::CarriageReturn() + HorizontalCost(0, x, y);
-        if (fromLineStart < cost) {
-            cost = fromLineStart;
-            shortest = EMove::fromLineStart;
+        const int lineStart = vertical + CControlEncoder::CarriageReturn();
+        if (lineStart + leastHorizontal(0, x) < cost) {
+            const int fromLineStart = lineStart + HorizontalCost(0, x, y);
+            if (fromLineStart < cost) {
+                cost = fromLineStart;
+                shortest = EMove::fromLineStart;
+            }
         }
     }
     if (form != nullptr)

@@ -45,39 +45,30 @@ void CScreenBuffer::Touch(int x, int y, std::size_t count)
 {
     for (; count > 0; x = 0, ++y) {
         const int end = static_cast<int>(std::min(static_cast<std::size_t>(width), static_cast<std::size_t>(x) + count));
-        CTouchedSpan& span = touched[static_cast<std::size_t>(y)];
-        if (span.first == span.end) {
-            span = {x, end};
-            ++touchedRows;
-        } else {
-            span = {std::min(span.first, x), std::max(span.end, end)};
-        }
+        TouchRow(y, x, end);
         count -= static_cast<std::size_t>(end - x);
     }
 }
 
-bool CScreenBuffer::MoveCursor(int x, int y)
+void CScreenBuffer::TouchRow(int y, int first, int end)
 {
-    if (x < 0 || y < 0 || x >= width || y >= height)
-        return false;
-    cursorX = x;
-    cursorY = y;
-    return true;
+    CTouchedSpan& span = touched[static_cast<std::size_t>(y)];
+    if (span.first == span.end) {
+        span = {first, end};
+        ++touchedRows;
+    } else {
+        span = {std::min(span.first, first), std::max(span.end, end)};
+    }
 }
 
 void CScreenBuffer::Write(const char* text, std::size_t size)
 {
     for (std::size_t i = 0; i < size;) {
         // The glyphs up to the next control byte or the row's end go in one run.
-        const std::size_t room = std::min(size - i, static_cast<std::size_t>(width - cursorX));
-        std::size_t run = 0;
-        while (run < room && !Acts(static_cast<unsigned char>(text[i + run])))
-            ++run;
-        if (run > 0) {
-            PutRun(text + i, run);
-            i += run;
+        const std::size_t run = PutRun(text + i, std::min(size - i, static_cast<std::size_t>(width - cursorX)));
+        i += run;
+        if (run > 0 || i == size)
             continue;
-        }
         switch (text[i++]) {
         case '\r':
             cursorX = 0;
@@ -99,16 +90,24 @@ void CScreenBuffer::Write(const char* text, std::size_t size)
     }
 }
 
-// The glyphs from the cursor on, all in its row.
-void CScreenBuffer::PutRun(const char* glyphs, std::size_t count)
+// The glyphs from the cursor on, up to `most` of them or the first byte that acts, all in the
+// cursor's row; returns how many.
+std::size_t CScreenBuffer::PutRun(const char* glyphs, std::size_t most)
 {
-    CCell* cell = &Cell(cursorX, cursorY);
-    for (std::size_t i = 0; i < count; ++i)
-        cell[i] = CCell{static_cast<unsigned char>(glyphs[i]), true, attribute};
-    Touch(cursorX, cursorY, count);
+    CCell* const cell = &Cell(cursorX, cursorY);
+    CCell written{' ', true, attribute};
+    std::size_t count = 0;
+    for (; count < most && !Acts(static_cast<unsigned char>(glyphs[count])); ++count) {
+        written.glyph = static_cast<unsigned char>(glyphs[count]);
+        cell[count] = written;
+    }
+    if (count == 0)
+        return 0;
+    TouchRow(cursorY, cursorX, cursorX + static_cast<int>(count));
     cursorX += static_cast<int>(count);
     if (cursorX == width)
         NewLine();
+    return count;
 }
 
 void CScreenBuffer::NewLine()

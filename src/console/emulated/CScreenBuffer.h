@@ -27,7 +27,14 @@ public:
     const CCell& At(int x, int y) const { return cells[static_cast<std::size_t>(y * width + x)]; }
 
     // False, and the cursor stays, where the cell is outside the buffer.
-    bool MoveCursor(int x, int y);
+    bool MoveCursor(int x, int y)
+    {
+        if (x < 0 || y < 0 || x >= width || y >= height)
+            return false;
+        cursorX = x;
+        cursorY = y;
+        return true;
+    }
     void SetAttribute(std::uint16_t value) { attribute = value; }
 
     // Writes text at the cursor: each byte a glyph, except that CR, LF, BS, TAB and BEL act as
@@ -57,8 +64,9 @@ private:
         int end;  // first == end: not written to
     };
 
-    void PutRun(const char* glyphs, std::size_t count);
+    std::size_t PutRun(const char* glyphs, std::size_t most);
     void Touch(int x, int y, std::size_t count);
+    void TouchRow(int y, int first, int end);
     void NewLine();
     CCell& Cell(int x, int y) { return cells[static_cast<std::size_t>(y * width + x)]; }
     std::size_t CellsFrom(std::size_t count, int x, int y) const;

@@ -138,11 +138,12 @@ int _cprintf(const char* format, ...)
     va_list values;
     va_start(values, format);
     int size = 0;
-    if (std::strcmp(format, "%c") == 0) {
+    const bool lone = format[0] == '%' && format[1] != '\0' && format[2] == '\0';
+    if (lone && format[1] == 'c') {
         const char glyph = static_cast<char>(va_arg(values, int));
         WriteText(&glyph, 1);
         size = 1;
-    } else if (std::strcmp(format, "%s") == 0) {
+    } else if (lone && format[1] == 's') {
         const char* text = va_arg(values, const char*);
         size = static_cast<int>(std::strlen(text));
         WriteText(text, static_cast<std::size_t>(size));
