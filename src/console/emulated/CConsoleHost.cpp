@@ -23,6 +23,7 @@ constexpr long long answerWaitMostMs = 1500;
 }  // namespace
 
 CConsoleHost* CConsoleHost::running = nullptr;
+bool CConsoleHost::takingPrinted = false;
 
 CConsoleHost& CConsoleHost::StartOnProcessTerminal()
 {

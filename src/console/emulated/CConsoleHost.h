@@ -63,6 +63,7 @@ private:
     static bool IsSignalKey(const CKey& key);
 
     static CConsoleHost* running;
+    static bool takingPrinted;  // a flush of standard output is under way
 
     CTerminalIo& terminal;
     const CTerminalTraits traits;  // read once: they hold for the whole run
@@ -82,9 +83,13 @@ private:
 // screen buffer, and is handed on then, ahead of it, as if it had been written at once. Where the
 // C library tells whether anything waits, an empty buffer costs no flush. The check is made at
 // every console call: glibc's FILE shows it in fields of its own, which its inline putc reads
-// too, at no call's cost; other C libraries tell through __fpending, where they have it.
+// too, at no call's cost; other C libraries tell through __fpending, where they have it. What
+// the flush hands on may be written into the console again (the benchmark's recorder does so):
+// that finds nothing more to take.
 inline void CConsoleHost::TakePrinted()
 {
+    if (takingPrinted)
+        return;
 #if defined(__GLIBC__)
     if (stdout->_IO_write_ptr == stdout->_IO_write_base)
         return;
@@ -92,5 +97,7 @@ inline void CConsoleHost::TakePrinted()
     if (__fpending(stdout) == 0)
         return;
 #endif
+    takingPrinted = true;
     std::fflush(stdout);
+    takingPrinted = false;
 }
