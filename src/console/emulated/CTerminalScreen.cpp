@@ -90,8 +90,11 @@ void CTerminalScreen::Erase(int count, std::string& bytes)
 {
     CControlEncoder::Erase(count, &bytes);
     const CCell erased = Erased();
-    for (int x = cursorX; x < std::min(cursorX + count, columns); ++x)
-        Set(x, cursorY, erased);
+    CCell* const first = &cells[static_cast<std::size_t>(cursorY * columns + cursorX)];
+    CCell* const end = first + std::min(count, columns - cursorX);
+    const auto wasDrawn = std::count_if(first, end, Drawn);
+    std::fill(first, end, erased);
+    drawnInRow[static_cast<std::size_t>(cursorY)] += static_cast<int>((Drawn(erased) ? end - first : 0) - wasDrawn);
 }
 
 void CTerminalScreen::Clear(std::string& bytes)
