@@ -37,9 +37,11 @@ namespace {
 
 // Each encoder replays the recording this many times; its CPU time is the median of all.
 constexpr int replayRuns = 5;
-// The goals for a steady frame at 80x25.
-constexpr double mostMedianBytes = 42;
-constexpr double mostMeanBytes = 46;
+// The goals for a steady frame at 80x25: a byte above the fewest that draw the median frame
+// (paddle_frame_floor: 45, the solid cells spaces in their colour), and as far above the fewest
+// on average (48.7).
+constexpr double mostMedianBytes = 46;
+constexpr double mostMeanBytes = 50;
 constexpr double mostWrites = 1;
 constexpr double mostInstructions = 20000;  // median, counted by callgrind
 constexpr double mostSystemCalls = 4;       // median

@@ -8,6 +8,10 @@
 # pane shows from the introduction box on, each after a line of a form feed and the milliseconds
 # since the first, and a last such line when the recording ends. The introduction box stays 1.5 s,
 # then the cheat mode plays until each side has returned the ball once, and a second more.
+# The game runs with TERM=linux, the Linux console's type, whose own full block fills its cell:
+# there the game draws its solid cells with that glyph, which the text shows, where in tmux's own
+# type it draws them as spaces in their colour, which look the same and a text capture shows as
+# spaces.
 # Usage: tools/capture-screen.sh [-e | -r] [BUILD_DIR]   (-e: keep the colours, as SGR sequences;
 # BUILD_DIR: build/game, the Play command's, unless given)
 set -euo pipefail
@@ -28,7 +32,7 @@ game=$(realpath "${1:-build/game}/paddle")
 
 server=paddle-capture-$$
 trap 'tmux -L "$server" kill-server 2>/dev/null || true' EXIT
-tmux -L "$server" -f /dev/null new-session -d -x 80 -y 25 "env LC_ALL=C.UTF-8 $(printf '%q' "$game")"
+tmux -L "$server" -f /dev/null new-session -d -x 80 -y 25 "env LC_ALL=C.UTF-8 TERM=linux $(printf '%q' "$game")"
 tmux -L "$server" set -s escape-time 0
 
 plain() { sed 's/\x1b\[[0-9;]*m//g'; }

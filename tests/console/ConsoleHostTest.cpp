@@ -212,11 +212,102 @@ TEST_F(ConsoleHostTest, ResizedTerminalIsRepainted)
     MoveTo(2, 2);
     _cprintf("kept");
     Sleep(50);
-    terminal.Resize(40, 12);
+    terminal.Resize(100, 30);
     Sleep(50);
     EXPECT_EQ(terminal.Screen().Text(2, 2, 4), "kept");
-    EXPECT_EQ(terminal.Screen().Columns(), 40);
+    EXPECT_EQ(terminal.Screen().Columns(), 100);
     EXPECT_EQ(terminal.Screen().Scrolled(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// A terminal smaller than the game: the notice in place of the game, whose time stands still.
+
+namespace {
+
+const std::string notice60x20 = "The game needs 80x25; this terminal is 60x20.";
+
+// The console on a terminal of 60x20, with a line of text drawn on it.
+class ConsoleHostNoticeTest : public ConsoleHostTest {
+protected:
+    ConsoleHostNoticeTest() { terminal.Resize(60, 20); }
+
+    void StartDrawn()
+    {
+        Start();
+        MoveTo(2, 2);
+        _cprintf("kept");
+    }
+
+    // The notice's line in the middle row of the terminal as it is now.
+    bool ShowsNotice() const { return terminal.Screen().Text(7, 9, static_cast<int>(notice60x20.size())) == notice60x20; }
+};
+
+}  // namespace
+
+// A sleep waits, showing the notice in the middle of what there is, until the terminal is large
+// enough: no frame meanwhile (the terminal's own sleep is the frame), then the whole screen and
+// the sleep.
+TEST_F(ConsoleHostNoticeTest, ASleepWaitsForRoomWithTheNoticeShown)
+{
+    terminal.ResizeAt(1000, 80, 25);
+    StartDrawn();
+    Sleep(50);
+    EXPECT_NE(terminal.Output().find(notice60x20), std::string::npos);
+    EXPECT_EQ(terminal.Now(), 1050) << "the game's time stood still until the resize";
+    ASSERT_EQ(terminal.Frames().size(), 1u);
+    EXPECT_EQ(terminal.Frames()[0].at, 1000);
+    EXPECT_EQ(terminal.Frames()[0].screen.Text(2, 2, 4), "kept");
+    EXPECT_EQ(terminal.Frames()[0].screen.Text(7, 9, 10), std::string(10, ' ')) << "the notice is gone";
+}
+
+// Keys typed while the notice shows are dropped; Esc is kept for the game, and ends the wait for
+// good: the game reads it, its last frame runs, and the notice stays on the screen. A key read
+// that waits for another key (the game did not end on the Esc) waits for room again.
+TEST_F(ConsoleHostNoticeTest, OnlyEscReachesTheGameAndEndsTheWait)
+{
+    terminal.Type(100, "ab");
+    terminal.Type(300, "\x1b");
+    terminal.ResizeAt(2000, 80, 25);
+    terminal.Type(2100, "z");
+    StartDrawn();
+    Sleep(50);
+    EXPECT_EQ(terminal.Now(), 390) << "the Esc settled at 340, then the sleep";
+    EXPECT_TRUE(ShowsNotice());
+    EXPECT_EQ(_getch(), 27) << "the keys before it dropped";
+    Sleep(50);
+    EXPECT_EQ(terminal.Now(), 440) << "no wait once Esc has come";
+    EXPECT_TRUE(ShowsNotice());
+    EXPECT_EQ(_getch(), 'z');
+    EXPECT_EQ(terminal.Now(), 2100);
+    EXPECT_EQ(terminal.Screen().Text(2, 2, 4), "kept");
+}
+
+// Ctrl+C ends the game while the notice shows, as during play, even where the notice holds a
+// key read that waits (a box), whose signal keys are off: here it arrives as a code, which a
+// terminal in a keyboard protocol sends, and raises its signal.
+TEST_F(ConsoleHostNoticeTest, CtrlCActsAsItsSignalWhileTheNoticeShows)
+{
+    terminal.SetRaisesSignalKeys(true);
+    terminal.Resize(80, 25);
+    terminal.ResizeAt(100, 60, 20);
+    terminal.Type(200, "\x03");
+    terminal.ResizeAt(500, 80, 25);
+    terminal.Type(800, "y");
+    StartDrawn();
+    EXPECT_EQ(_getch(), 'y');
+    // The signal keys' setting when Ctrl+C came.
+    std::string setting;
+    bool raised = false;
+    for (const std::string& event : terminal.Events()) {
+        raised = event == "signal key 3";
+        if (raised)
+            break;
+        if (event.rfind("signal keys ", 0) == 0)
+            setting = event;
+    }
+    EXPECT_TRUE(raised) << "Ctrl+C was a key";
+    EXPECT_EQ(setting, "signal keys on");
+    EXPECT_TRUE(terminal.SignalKeys());
 }
 
 TEST_F(ConsoleHostTest, ConsoleFunctionsRefuseOtherHandles)

@@ -74,6 +74,9 @@ const CEmitCase emitCases[] = {
     {"a bright white background",      [](std::string* b) { return E::Colours(false, keep, 15, b); },         "\x1b[107m"},
     {"the default colours",            [](std::string* b) { return E::Colours(false, byDefault, byDefault, b); }, "\x1b[39;49m"},
     {"no colour to set",               [](std::string* b) { return E::Colours(false, keep, keep, b); },       ""},
+    {"reverse video of bright white",  [](std::string* b) { return E::Colours(false, 15, keep, b, E::EReverse::on); },  "\x1b[7;97m"},
+    {"reverse video off",              [](std::string* b) { return E::Colours(false, keep, keep, b, E::EReverse::off); }, "\x1b[27m"},
+    {"the reset and reverse video",    [](std::string* b) { return E::Colours(true, 15, keep, b, E::EReverse::on); },   "\x1b[0;7;97m"},
 
     {"an ASCII character",             [](std::string* b) { return E::Character(U'A', b); },             "A"},
     {"a character of 2 bytes",         [](std::string* b) { return E::Character(U'\u00e9', b); },        "\xc3\xa9"},

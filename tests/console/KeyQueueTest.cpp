@@ -42,6 +42,24 @@ TEST(KeyQueueTest, MakesRoomForNewKeysByDroppingTheOldestWhole)
     EXPECT_EQ(std::vector<int>(codes.end() - 3, codes.end()), (CCodes{224, 72, 'y'})) << "the newest keys are kept";
 }
 
+// Keeping only one key drops every other, and every later copy of it, but never half a pair.
+TEST(KeyQueueTest, KeepsOnlyTheFirstCopyOfAKeyAndABegunPair)
+{
+    const CKey esc{27};
+    CKeyQueue queue;
+    queue.Add({down, tab, esc, up, esc}, 0, true);
+    EXPECT_EQ(queue.Take(), 224);
+    EXPECT_TRUE(queue.KeepOnly(esc));
+    EXPECT_EQ(TakeAll(queue), (CCodes{80, 27}));
+    queue.Add({tab, up}, 100, true);
+    EXPECT_FALSE(queue.KeepOnly(esc));
+    EXPECT_TRUE(queue.Empty());
+    queue.Add(std::vector<CKey>(CKeyQueue::maxWaitingCodes, CKey{'x'}), 200, true);
+    EXPECT_FALSE(queue.KeepOnly(esc));
+    queue.Add(std::vector<CKey>(CKeyQueue::maxWaitingCodes, CKey{'y'}), 300, true);
+    EXPECT_EQ(TakeAll(queue).size(), CKeyQueue::maxWaitingCodes) << "the room counted again";
+}
+
 TEST(KeyQueueTest, DropsWhatHasWaitedASecondButNeverHalfAPair)
 {
     CKeyQueue queue;

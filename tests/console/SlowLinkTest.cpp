@@ -30,7 +30,7 @@ CMeasured Measured(long long roundTripMs, double bytesPerMs)
     CFramePacer pacer;
     pacer.AskedAlone(0);
     pacer.Answered(roundTripMs);
-    pacer.Wrote(roundTripMs, box, true);
+    pacer.Wrote(roundTripMs, box, true, false);
     const long long answeredAt = 2 * roundTripMs + std::llround(static_cast<double>(box) / bytesPerMs);
     pacer.Answered(answeredAt);
     return {pacer, answeredAt};
@@ -48,8 +48,8 @@ long long PlayFrames(CFramePacer& pacer, long long from, long long until, std::s
             owed.erase(owed.begin());
         }
         if (now < until && (now - from) % 50 == 0 && pacer.MaySend(now)) {
-            const bool ask = pacer.ShouldAsk(now, bytes);
-            pacer.Wrote(now, bytes, ask);
+            const bool ask = pacer.ShouldAsk(now, bytes, false);
+            pacer.Wrote(now, bytes, ask, false);
             if (ask)
                 owed.push_back(now + answerMs);
         }
@@ -65,14 +65,14 @@ TEST(FramePacerTest, AsksOnceASecondWhileTheTerminalKeepsUp)
     pacer.AskedAlone(0);
     pacer.Answered(1);
     EXPECT_TRUE(pacer.MaySend(50));
-    EXPECT_FALSE(pacer.ShouldAsk(50, 40)) << "asked at the start";
-    EXPECT_TRUE(pacer.ShouldAsk(1000, 40));
-    pacer.Wrote(1000, 40, true);
+    EXPECT_FALSE(pacer.ShouldAsk(50, 40, false)) << "asked at the start";
+    EXPECT_TRUE(pacer.ShouldAsk(1000, 40, false));
+    pacer.Wrote(1000, 40, true, false);
     EXPECT_TRUE(pacer.MaySend(1050));
-    EXPECT_FALSE(pacer.ShouldAsk(2050, 40)) << "one request at a time";
+    EXPECT_FALSE(pacer.ShouldAsk(2050, 40, false)) << "one request at a time";
     pacer.Answered(1052);
-    EXPECT_FALSE(pacer.ShouldAsk(1999, 40));
-    EXPECT_TRUE(pacer.ShouldAsk(2000, 40));
+    EXPECT_FALSE(pacer.ShouldAsk(1999, 40, false));
+    EXPECT_TRUE(pacer.ShouldAsk(2000, 40, false));
 }
 
 // What the answers take beyond the round trip of an empty link is the time the frames waited in
@@ -83,18 +83,18 @@ TEST(FramePacerTest, JudgesLatenessAgainstTheLinksOwnRoundTrip)
     CMeasured link = Measured(roundTrip, 100);
     CFramePacer& pacer = link.pacer;
     const long long at = link.now + CFramePacer::checkEveryMs;
-    ASSERT_TRUE(pacer.ShouldAsk(at, 40));
-    pacer.Wrote(at, 40, true);
+    ASSERT_TRUE(pacer.ShouldAsk(at, 40, false));
+    pacer.Wrote(at, 40, true, false);
     EXPECT_TRUE(pacer.MaySend(at + roundTrip + CFramePacer::lateMs - 1));
     EXPECT_FALSE(pacer.MaySend(at + roundTrip + CFramePacer::lateMs)) << "the answer is late: the frames wait";
     pacer.Answered(at + roundTrip + CFramePacer::lateMs - 2);
     EXPECT_TRUE(pacer.MaySend(at + roundTrip + CFramePacer::lateMs));
-    EXPECT_FALSE(pacer.ShouldAsk(at + roundTrip + CFramePacer::lateMs, 40)) << "it kept up: once a second";
+    EXPECT_FALSE(pacer.ShouldAsk(at + roundTrip + CFramePacer::lateMs, 40, false)) << "it kept up: once a second";
 
     const long long later = at + 2 * CFramePacer::checkEveryMs;
-    pacer.Wrote(later, 40, pacer.ShouldAsk(later, 40));
+    pacer.Wrote(later, 40, pacer.ShouldAsk(later, 40, false), false);
     pacer.Answered(later + roundTrip + CFramePacer::lateMs);
-    EXPECT_TRUE(pacer.ShouldAsk(later + roundTrip + CFramePacer::lateMs, 40)) << "behind: every frame asks";
+    EXPECT_TRUE(pacer.ShouldAsk(later + roundTrip + CFramePacer::lateMs, 40, false)) << "behind: every frame asks";
 }
 
 // Behind, a frame goes while fewer bytes are unanswered than the link carries in a round trip:
@@ -115,13 +115,13 @@ TEST_P(HeldToTheRoundTrip, KeepsOneRoundTripOfBytesUnanswered)
     CFramePacer& pacer = measured.pacer;
     // An answer late by a whole second: behind.
     const long long at = measured.now + CFramePacer::checkEveryMs;
-    pacer.Wrote(at, 40, true);
+    pacer.Wrote(at, 40, true, false);
     long long now = at + link.roundTripMs + 1000;
     pacer.Answered(now);
     int framesOut = 0;
     for (; framesOut < 100 && pacer.MaySend(now); ++framesOut) {
-        ASSERT_TRUE(pacer.ShouldAsk(now, 40)) << "behind, every frame asks";
-        pacer.Wrote(now, 40, true);
+        ASSERT_TRUE(pacer.ShouldAsk(now, 40, false)) << "behind, every frame asks";
+        pacer.Wrote(now, 40, true, false);
     }
     EXPECT_EQ(framesOut, link.framesOut);
     pacer.Answered(now + link.roundTripMs);
@@ -141,17 +141,17 @@ INSTANTIATE_TEST_SUITE_P(Links, HeldToTheRoundTrip,
 TEST(FramePacerTest, AFrameAfterALargeOneIsHeldToTheRoundTrip)
 {
     CMeasured near = Measured(5, 20);
-    EXPECT_TRUE(near.pacer.ShouldAsk(near.now + 10, CFramePacer::largeFrameBytes));
-    near.pacer.Wrote(near.now + 10, CFramePacer::largeFrameBytes, true);
+    EXPECT_TRUE(near.pacer.ShouldAsk(near.now + 10, CFramePacer::largeFrameBytes, false));
+    near.pacer.Wrote(near.now + 10, CFramePacer::largeFrameBytes, true, false);
     EXPECT_FALSE(near.pacer.MaySend(near.now + 11));
     near.pacer.Answered(near.now + 10 + 5 + 26);
     EXPECT_TRUE(near.pacer.MaySend(near.now + 41));
-    EXPECT_FALSE(near.pacer.ShouldAsk(near.now + 60, 40)) << "answered: once a second again";
+    EXPECT_FALSE(near.pacer.ShouldAsk(near.now + 60, 40, false)) << "answered: once a second again";
 
     CMeasured far = Measured(500, 100);
-    far.pacer.Wrote(far.now + 10, CFramePacer::largeFrameBytes, true);
+    far.pacer.Wrote(far.now + 10, CFramePacer::largeFrameBytes, true, false);
     EXPECT_TRUE(far.pacer.MaySend(far.now + 60));
-    EXPECT_TRUE(far.pacer.ShouldAsk(far.now + 60, 40)) << "until it is answered, every frame asks";
+    EXPECT_TRUE(far.pacer.ShouldAsk(far.now + 60, 40, false)) << "until it is answered, every frame asks";
 }
 
 // Asked once at the start, a terminal has answered by the time the first key comes where it answers
@@ -164,7 +164,7 @@ TEST(FramePacerTest, ATerminalThatHasNotAnsweredIsSentEveryFrameAndAskedNowAndTh
     std::vector<long long> asked;
     for (long long now = 0; now < 80000; now += 10) {
         EXPECT_TRUE(pacer.MaySend(now));
-        EXPECT_FALSE(pacer.ShouldAsk(now, 40)) << "no request piles up behind the unanswered one";
+        EXPECT_FALSE(pacer.ShouldAsk(now, 40, false)) << "no request piles up behind the unanswered one";
         if (pacer.ShouldAskAgain(now)) {
             pacer.AskedAlone(now);
             asked.push_back(now);
@@ -173,7 +173,7 @@ TEST(FramePacerTest, ATerminalThatHasNotAnsweredIsSentEveryFrameAndAskedNowAndTh
     EXPECT_EQ(asked, (std::vector<long long>{1000, 3000, 7000, 15000, 31000, 51000, 71000}));
     pacer.Answered(71100);
     EXPECT_TRUE(pacer.MaySend(71100));
-    EXPECT_TRUE(pacer.ShouldAsk(71100, 40)) << "it answers after all: held to the round trip until it tells more";
+    EXPECT_TRUE(pacer.ShouldAsk(71100, 40, false)) << "it answers after all: held to the round trip until it tells more";
 }
 
 // An answer long overdue may have been lost: asked again once the retransmit time has passed beyond
@@ -184,7 +184,7 @@ TEST(FramePacerTest, AsksAgainForAnOverdueAnswerForAsLongAsNoneComes)
     CMeasured link = Measured(100, 100);
     CFramePacer& pacer = link.pacer;
     const long long at = link.now + CFramePacer::checkEveryMs;
-    pacer.Wrote(at, 40, true);
+    pacer.Wrote(at, 40, true, false);
     std::vector<long long> again;
     for (long long now = at; now < at + 80000; ++now) {
         if (now >= at + 100 + CFramePacer::lateMs) {
@@ -211,8 +211,8 @@ TEST(FramePacerTest, TheTimeBeforeAskingAgainDecays)
     long long now = PlayFrames(pacer, link.now, link.now + 60000, 40, 3000);
     // Beyond the few milliseconds the frame's bytes take.
     const auto askAgainAfter = [&](long long at) {
-        EXPECT_TRUE(pacer.ShouldAsk(at, 40));
-        pacer.Wrote(at, 40, true);
+        EXPECT_TRUE(pacer.ShouldAsk(at, 40, false));
+        pacer.Wrote(at, 40, true, false);
         const long long after = pacer.NextChange() - at;
         pacer.Answered(at + 100);
         return after;
@@ -223,7 +223,7 @@ TEST(FramePacerTest, TheTimeBeforeAskingAgainDecays)
 
     // Answers held for 12 s, given once asked again; then an answer lost is asked for again soon.
     now += CFramePacer::checkEveryMs + 100;
-    pacer.Wrote(now, 40, true);
+    pacer.Wrote(now, 40, true, false);
     for (const long long end = now + 12000; now < end; ++now)
         if (pacer.ShouldAskAgain(now))
             pacer.AskedAlone(now);
@@ -241,7 +241,7 @@ TEST(FramePacerTest, AnswersToRequestsGivenUpMeasureNothing)
     CMeasured link = Measured(roundTrip, 100);
     CFramePacer& pacer = link.pacer;
     long long now = link.now + CFramePacer::checkEveryMs;
-    pacer.Wrote(now, 40, true);
+    pacer.Wrote(now, 40, true, false);
     int requests = 1;
     for (const long long end = now + 12000; now < end; ++now)
         if (pacer.ShouldAskAgain(now)) {
@@ -252,12 +252,12 @@ TEST(FramePacerTest, AnswersToRequestsGivenUpMeasureNothing)
     // The first answer comes; the next frame goes, and the others come just after it.
     pacer.Answered(now);
     ASSERT_TRUE(pacer.MaySend(now));
-    pacer.Wrote(now, 40, pacer.ShouldAsk(now, 40));
+    pacer.Wrote(now, 40, pacer.ShouldAsk(now, 40, false), false);
     for (int answer = 1; answer < requests; ++answer)
         pacer.Answered(now + 1);
     // The frames go on, each answered a round trip after it went: not behind.
     now = PlayFrames(pacer, now + 50, now + 3000, 40, roundTrip);
-    EXPECT_FALSE(pacer.ShouldAsk(now, 40)) << "the link's round trip taken for time waiting in queues";
+    EXPECT_FALSE(pacer.ShouldAsk(now, 40, false)) << "the link's round trip taken for time waiting in queues";
 }
 
 // While frames are held to the round trip, a request goes ahead of a frame once a span, when
@@ -269,18 +269,18 @@ TEST(FramePacerTest, MeasuresTheEmptyLinkOnceASpanWhileHeld)
     CFramePacer& pacer = link.pacer;
     EXPECT_FALSE(pacer.ShouldMeasure(link.now)) << "measured at the start";
     long long now = CFramePacer::leastRoundTripSpanMs;
-    ASSERT_TRUE(pacer.ShouldAsk(now, 60));
-    pacer.Wrote(now, 60, true);
+    ASSERT_TRUE(pacer.ShouldAsk(now, 60, false));
+    pacer.Wrote(now, 60, true, false);
     EXPECT_FALSE(pacer.ShouldMeasure(now + 10)) << "a frame on the way";
     pacer.Answered(now += 17 + 250);
     EXPECT_TRUE(pacer.ShouldMeasure(now));
     pacer.AskedAlone(now);
     EXPECT_TRUE(pacer.MaySend(now)) << "the frame goes right behind it";
-    pacer.Wrote(now, 60, true);
+    pacer.Wrote(now, 60, true, false);
     pacer.Answered(now + 17);
     pacer.Answered(now + 17 + 250);
     EXPECT_FALSE(pacer.ShouldMeasure(now + 17 + 250)) << "measured";
-    EXPECT_TRUE(pacer.ShouldAsk(now + 17 + 250, 60)) << "its 250 ms beyond the empty link's 17 ms: still behind";
+    EXPECT_TRUE(pacer.ShouldAsk(now + 17 + 250, 60, false)) << "its 250 ms beyond the empty link's 17 ms: still behind";
 
     // Keeping up, the answers to frames a second apart measure it well enough.
     CMeasured far = Measured(500, 100);
@@ -297,7 +297,7 @@ TEST(FramePacerTest, AnAnswerIsOwedForTheLinksRoundTrip)
     CMeasured link = Measured(600, 100);
     EXPECT_FALSE(link.pacer.Owed());
     const long long at = link.now + CFramePacer::checkEveryMs;
-    link.pacer.Wrote(at, 40, true);
+    link.pacer.Wrote(at, 40, true, false);
     ASSERT_TRUE(link.pacer.Owed());
     EXPECT_GE(link.pacer.OwedUntil(), at + 600 + CFramePacer::lateMs);
     EXPECT_LE(link.pacer.OwedUntil(), at + 600 + CFramePacer::askAgainMostMs);
@@ -357,9 +357,11 @@ CBounds Unanswered()
 }
 
 // A link that carries fewer frames than the game draws (the changes go out together), and one
-// that just keeps up.
+// that just keeps up: at 960 bytes a second a frame of the game's 20 takes about 50 bytes with the
+// requests, its bright solid cells in a background of their own, so that the link carries at most
+// about 19 of them a second.
 constexpr CBounds coalescing{.mostBehind = 1000, .leastFramesPerSecond = 2, .medianKey = 500, .slowestKey = 1000};
-constexpr CBounds keepingUp{.mostBehind = 500, .leastFramesPerSecond = 19, .medianKey = 200, .slowestKey = 300};
+constexpr CBounds keepingUp{.mostBehind = 500, .leastFramesPerSecond = 18, .medianKey = 200, .slowestKey = 300};
 
 const CLinkCase linkCases[] = {
     {"At240BytesPerSecondBuffered", {240}, {}, coalescing},

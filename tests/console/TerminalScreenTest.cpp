@@ -6,6 +6,7 @@
 
 #include <random>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -26,7 +27,7 @@ std::string Disagreement(const CTerminalScreen& screen, const CVtScreen& termina
             const CVtScreen::CCell& shown = terminal.At(x, y);
             if (!known.known)
                 continue;
-            const bool same = known.blank ? shown.Blank() && shown.background == known.background
+            const bool same = known.blank ? shown.Fills() && shown.Fill() == known.background
                                           : shown.character == Cp437ToUnicode(known.glyph) &&
                                                 shown.foreground == known.foreground && shown.background == known.background;
             if (!same)
@@ -39,13 +40,14 @@ std::string Disagreement(const CTerminalScreen& screen, const CVtScreen& termina
 
 // Whatever controls it is given, the screen knows only what the terminal shows: a terminal fed
 // the bytes it appends agrees with every cell it knows and with its cursor where it knows it,
-// on terminals that erase in the background colour and on those that erase in their default.
+// on terminals that erase in the background colour and on those that erase in their default,
+// and on those without bright backgrounds, where blanks on one are set in reverse video.
 TEST(TerminalScreenTest, KnowsOnlyWhatItsBytesShow)
 {
     const unsigned char glyphs[] = {' ', 'x', 0xDB, 0xC9, 0x82};
-    for (const bool backgroundErase : {true, false}) {
-        std::mt19937 random(backgroundErase ? 1 : 2);
-        CTerminalScreen screen(true, backgroundErase);
+    for (const auto& [backgroundErase, brightBackgrounds] : {std::pair{true, true}, {false, true}, {true, false}}) {
+        std::mt19937 random(backgroundErase ? brightBackgrounds ? 1 : 3 : 2);
+        CTerminalScreen screen(true, backgroundErase, CTerminalLooks{brightBackgrounds, false, {}, {}});
         screen.Resize(columns, rows);
         CVtScreen terminal(columns, rows, U'~');
         terminal.SetBackgroundErase(backgroundErase);
@@ -102,8 +104,8 @@ TEST(TerminalScreenTest, KnowsOnlyWhatItsBytesShow)
             }
             terminal.Feed(bytes);
             const std::string disagreement = Disagreement(screen, terminal);
-            ASSERT_EQ(disagreement, "") << "background erase " << backgroundErase << ", step " << step << ", after " << last
-                                        << "\n"
+            ASSERT_EQ(disagreement, "") << "background erase " << backgroundErase << ", bright backgrounds " << brightBackgrounds
+                                        << ", step " << step << ", after " << last << "\n"
                                         << terminal.Picture();
         }
     }

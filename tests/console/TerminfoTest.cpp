@@ -1,5 +1,7 @@
-// The terminfo lookup that tells terminals that erase cells in the background colour in force
-// (xterm) from those that erase them in their default colours (GNU screen, TERM=screen).
+// The terminfo lookup: terminals that erase cells in the background colour in force (xterm) and
+// those that erase them in their default colours (GNU screen, TERM=screen); those with bright
+// backgrounds (16 colours or more) and those with 8; those that tell how to shape the cursor
+// (Ss, Se) and those that do not; the Linux console.
 #include "console/emulated/tty/Terminfo.h"
 #include "CScratchDirectory.h"
 
@@ -10,8 +12,13 @@
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 namespace {
+
+constexpr int classicMagic = 0432;
+constexpr int wideNumbersMagic = 01036;
 
 // A directory of compiled terminfo entries made for the test, in TERMINFO while it lives.
 class CTerminfoDirectory {
@@ -19,21 +26,48 @@ public:
     CTerminfoDirectory() { setenv("TERMINFO", directory.Path().c_str(), 1); }
     ~CTerminfoDirectory() { unsetenv("TERMINFO"); }
 
-    // An entry with `booleanCount` booleans, bce (the 29th) set as given.
-    void Add(const std::string& subdirectory, const std::string& name, int magic, int booleanCount, bool backgroundErase)
+    // An entry with `booleanCount` booleans, bce (the 29th) set as given; the 14 numbers up to
+    // colors where it is given (0 or more), 2 bytes each in the classic format, 4 in the wide
+    // one; no standard strings; and the extended strings given, as name and value.
+    void Add(const std::string& subdirectory, const std::string& name, int magic, int booleanCount, bool backgroundErase,
+             int colours = -1, const std::vector<std::pair<std::string, std::string>>& extended = {})
     {
         const std::string names = name + "|made for a test";
+        const int numberCount = colours >= 0 ? 14 : 0;
+        const std::size_t numberSize = magic == wideNumbersMagic ? 4 : 2;
         std::string bytes;
-        for (const int number : {magic, static_cast<int>(names.size() + 1), booleanCount, 0, 0, 0}) {
-            bytes += static_cast<char>(number & 0xFF);
-            bytes += static_cast<char>(number >> 8);
-        }
+        for (const int number : {magic, static_cast<int>(names.size() + 1), booleanCount, numberCount, 0, 0})
+            AddNumber(bytes, number, 2);
         bytes += names + '\0';
         std::string booleans(static_cast<std::size_t>(booleanCount), '\0');
         booleans[1] = 1;  // am, so that not every boolean is off
         if (booleanCount > 28)
             booleans[28] = backgroundErase ? 1 : 0;
         bytes += booleans;
+        if (bytes.size() % 2 != 0)
+            bytes += '\0';
+        for (int number = 0; number < numberCount; ++number)
+            AddNumber(bytes, number == 13 ? colours : number == 0 ? 80 : -1, numberSize);
+        if (!extended.empty()) {
+            // The values, then the names, each with its NUL, in one table.
+            std::string values;
+            std::string extendedNames;
+            std::vector<int> offsets;
+            for (const auto& [capability, value] : extended) {
+                offsets.push_back(static_cast<int>(values.size()));
+                values += value + '\0';
+            }
+            for (const auto& [capability, value] : extended) {
+                offsets.push_back(static_cast<int>(extendedNames.size()));
+                extendedNames += capability + '\0';
+            }
+            const auto count = static_cast<int>(extended.size());
+            for (const int number : {0, 0, count, 2 * count, static_cast<int>(values.size() + extendedNames.size())})
+                AddNumber(bytes, number, 2);
+            for (const int offset : offsets)
+                AddNumber(bytes, offset, 2);
+            bytes += values + extendedNames;
+        }
         std::ofstream(Place(subdirectory, name), std::ios::binary) << bytes;
     }
 
@@ -45,11 +79,14 @@ public:
     }
 
 private:
+    static void AddNumber(std::string& bytes, int number, std::size_t size)
+    {
+        for (std::size_t i = 0; i < size; ++i)
+            bytes += static_cast<char>(static_cast<unsigned>(number) >> (8 * i) & 0xFF);
+    }
+
     CScratchDirectory directory{"terminfo"};
 };
-
-constexpr int classicMagic = 0432;
-constexpr int wideNumbersMagic = 01036;
 
 TEST(TerminfoTest, ReadsBackgroundEraseFromTheEntry)
 {
@@ -99,6 +136,76 @@ TEST(TerminfoTest, KnowsTheCommonTerminals)
         EXPECT_TRUE(TerminalErasesInBackground(type)) << type;
     for (const char* type : {"screen", "screen-256color", "tmux-256color", "vt100"})
         EXPECT_FALSE(TerminalErasesInBackground(type)) << type;
+}
+
+// The colours, and the cursor's shapes where Ss has the form entries give it: text, %p1 and %d.
+TEST(TerminfoTest, ReadsTheColoursAndTheCursorsShapes)
+{
+    CTerminfoDirectory terminfo;
+    const std::pair<std::string, std::string> ss{"Ss", "\x1b[%p1%d q"};
+    const std::pair<std::string, std::string> se{"Se", "\x1b[2 q"};
+    const std::pair<std::string, std::string> other{"XT", ""};
+    terminfo.Add("t", "t-16", classicMagic, 38, true, 16, {other, ss, se});
+    terminfo.Add("t", "t-8", classicMagic, 38, true, 8, {ss});
+    terminfo.Add("t", "t-256", wideNumbersMagic, 38, true, 256, {se, ss});
+    terminfo.Add("t", "t-none", classicMagic, 38, true);
+    terminfo.Add("t", "t-odd", classicMagic, 37, false, 16, {{"Ss", "\x1b[%p1%{1}%+%d q"}, se});
+    terminfo.Add("t", "t-percent", classicMagic, 38, true, 8, {{"Ss", "\x1b[%p1%d%% q"}, {"Se", "\x1b[0%% q"}});
+
+    const std::optional<CTerminfoEntry> sixteen = ReadTerminfo("t-16");
+    ASSERT_TRUE(sixteen);
+    EXPECT_EQ(sixteen->colours, 16);
+    EXPECT_EQ(sixteen->cursorShape, "\x1b[%p1%d q");
+    EXPECT_EQ(sixteen->cursorShapeReset, "\x1b[2 q");
+    EXPECT_EQ(ReadTerminfo("t-none")->colours, -1);
+
+    struct CCase {
+        const char* type;
+        bool brightBackgrounds;
+        const char* underline;
+        const char* own;
+    } cases[] = {
+        {"t-16", true, "\x1b[4 q", "\x1b[2 q"},
+        {"t-8", false, "\x1b[4 q", "\x1b[0 q"},  // no Se: DECSCUSR 0
+        {"t-256", true, "\x1b[4 q", "\x1b[2 q"},
+        {"t-none", false, "", ""},
+        {"t-odd", true, "", ""},  // an Ss this reader cannot make: nothing asked for
+        {"t-percent", false, "\x1b[4% q", "\x1b[0% q"},
+        {"t-missing", false, "", ""},
+    };
+    for (const CCase& c : cases) {
+        const CTerminalLooks looks = TerminalLooks(c.type);
+        EXPECT_EQ(looks.brightBackgrounds, c.brightBackgrounds) << c.type;
+        EXPECT_FALSE(looks.fillingBlocks) << c.type;
+        EXPECT_EQ(looks.underlineCursor, c.underline) << c.type;
+        EXPECT_EQ(looks.ownCursor, c.own) << c.type;
+    }
+}
+
+// The system's own entries: xterm (TERM=xterm has 8 colours), st, tmux, mlterm, rxvt-unicode,
+// GNU screen and the Linux console, whose own full block fills its cell.
+TEST(TerminfoTest, KnowsTheLooksOfTheCommonTerminals)
+{
+    unsetenv("TERMINFO");
+    unsetenv("TERMINFO_DIRS");
+    struct CCase {
+        const char* type;
+        bool brightBackgrounds;
+        bool fillingBlocks;
+        bool shapesCursor;
+    } cases[] = {
+        {"xterm", false, false, true},      {"xterm-256color", true, false, true},
+        {"st-256color", true, false, true}, {"tmux-256color", true, false, true},
+        {"mlterm", false, false, false},    {"rxvt-unicode-256color", true, false, false},
+        {"screen", false, false, false},    {"linux", false, true, false},
+    };
+    for (const CCase& c : cases) {
+        const CTerminalLooks looks = TerminalLooks(c.type);
+        EXPECT_EQ(looks.brightBackgrounds, c.brightBackgrounds) << c.type;
+        EXPECT_EQ(looks.fillingBlocks, c.fillingBlocks) << c.type;
+        EXPECT_EQ(looks.underlineCursor, c.shapesCursor ? "\x1b[4 q" : "") << c.type;
+        EXPECT_EQ(looks.ownCursor, c.shapesCursor ? "\x1b[2 q" : "") << c.type;
+    }
 }
 
 }  // namespace

@@ -8,8 +8,10 @@
 // The input: two bytes for the terminal's columns and rows and two for the buffer's (byte - 32,
 // from 1 up to 160 columns and 60 rows; as in the console, the buffer is at least as large as
 // the terminal at the start, but it may be smaller than the console's 80x25, which makes runs
-// faster), a byte whose bit 0 says the locale is UTF-8, then operations, each a letter and its
-// argument bytes. Coordinates are byte - 32, so that a few fall left of or above the buffer.
+// faster), a byte whose bit 0 says the locale is UTF-8, bit 1 that the terminal has no bright
+// backgrounds (8 colours) and bit 2 that its own full block fills the cell (the Linux console),
+// then operations, each a letter and its argument bytes. Coordinates are byte - 32, so that a few fall left of or above the
+// buffer.
 //   M x y            SetConsoleCursorPosition
 //   A lo hi          SetConsoleTextAttribute
 //   W n bytes...     _cprintf of n bytes, control bytes included
@@ -71,8 +73,11 @@ private:
 
 class CRun {
 public:
-    CRun(int columns, int rows, int bufferColumns, int bufferRows, bool unicode)
-        : buffer(bufferColumns, bufferRows), presenter(unicode, columns, rows), terminal(columns, rows, U'.'), utf8(unicode)
+    CRun(int columns, int rows, int bufferColumns, int bufferRows, bool unicode, const CTerminalLooks& looks)
+        : buffer(bufferColumns, bufferRows),
+          presenter(unicode, columns, rows, true, looks),
+          terminal(columns, rows, U'.'),
+          utf8(unicode)
     {
         terminal.Feed(gameModes);
     }
@@ -193,7 +198,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int rows = input.Size(largestRows);
     const int bufferColumns = input.Size(largestColumns);
     const int bufferRows = input.Size(largestRows);
-    CRun run(columns, rows, std::max(bufferColumns, columns), std::max(bufferRows, rows), (input.Byte() & 1) != 0);
+    const int terminal = input.Byte();
+    const CTerminalLooks looks{(terminal & 2) == 0, (terminal & 4) != 0, {}, {}};
+    CRun run(columns, rows, std::max(bufferColumns, columns), std::max(bufferRows, rows), (terminal & 1) != 0, looks);
     while (!input.Done())
         run.Step(input.Byte(), input);
     run.Present();

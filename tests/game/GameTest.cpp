@@ -512,4 +512,30 @@ const CScenario scenarios[] = {
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, GameTest, testing::ValuesIn(scenarios), CaseName<CScenario>);
 
+// On a terminal smaller than the game the notice shows in its place, and Esc ends the game within
+// a second and a half all the same: the game reads it and its last frame runs, unseen, the notice
+// left on the screen. Here in the introduction box, where the game runs no frame, and during play,
+// shrunk in the sleep of frame 10, where no frame runs until the Esc.
+TEST(GameNoticeTest, EscEndsTheGameWhileTheNoticeShows)
+{
+    constexpr long long escAt = 3000;
+    CVirtualTerminal inBox(60, 20);
+    inBox.Type(escAt, esc);
+    EXPECT_TRUE(PlayGame(inBox));
+    EXPECT_LE(inBox.Now(), escAt + 1500);
+    EXPECT_TRUE(inBox.Frames().empty());
+    EXPECT_TRUE(ShowsSizeNotice(inBox.Screen()));
+
+    CVirtualTerminal inPlay;
+    inPlay.Type(0, " ");
+    inPlay.ResizeAt(F(10) + 10, 60, 20);
+    inPlay.Type(escAt, esc);
+    EXPECT_TRUE(PlayGame(inPlay));
+    EXPECT_LE(inPlay.Now(), escAt + 1500);
+    ASSERT_EQ(inPlay.Frames().size(), 11u) << "frame 10 ends after the Esc, and frame 11 reads it";
+    EXPECT_EQ(inPlay.Frames()[9].at, F(10));
+    EXPECT_GT(inPlay.Frames()[10].at, escAt) << "a frame ran while the notice showed";
+    EXPECT_TRUE(ShowsSizeNotice(inPlay.Screen()));
+}
+
 }  // namespace

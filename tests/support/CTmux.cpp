@@ -69,6 +69,11 @@ void CTmux::Resize(int columns, int rows)
     Tmux("resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows));
 }
 
+void CTmux::RecordOutput(const std::string& path)
+{
+    Tmux("pipe-pane " + ShellQuote("cat >> " + ShellQuote(path)));
+}
+
 std::string CTmux::Query(const std::string& format)
 {
     std::string value = Tmux("display -p " + ShellQuote(format));

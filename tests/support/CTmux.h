@@ -26,6 +26,8 @@ public:
     // Bytes pasted into the pane in one go, however many: a flood of typed keys.
     void Paste(const std::string& bytes);
     void Resize(int columns, int rows);
+    // From now on every byte the pane's programs write to its terminal is appended to the file.
+    void RecordOutput(const std::string& path);
 
     // Screen reads the pane as it shows now, as large as the pane is.
     CVtScreen Screen();

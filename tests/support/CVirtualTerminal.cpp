@@ -40,17 +40,45 @@ void CVirtualTerminal::SetLink(int bytesPerSecond, std::size_t holds, long long 
     onShown = std::move(shown);
 }
 
+void CVirtualTerminal::ResizeAt(long long at, int columns, int rows)
+{
+    auto place = std::upper_bound(resizes.begin(), resizes.end(), at, [](long long t, const CResize& r) { return t < r.at; });
+    resizes.insert(place, CResize{at, columns, rows});
+}
+
+long long CVirtualTerminal::NextEvent() const
+{
+    long long next = input.empty() ? -1 : input.front().at;
+    if (!resizes.empty() && (next < 0 || resizes.front().at < next))
+        next = resizes.front().at;
+    return next;
+}
+
+// The resizes due by now; whether there were any.
+bool CVirtualTerminal::ApplyResizes()
+{
+    bool resized = false;
+    for (; !resizes.empty() && resizes.front().at <= now; resizes.pop_front()) {
+        Resize(resizes.front().columns, resizes.front().rows);
+        resized = true;
+    }
+    return resized;
+}
+
 // Time passes up to `target`, a millisecond at a time over a link: it stops early where input
-// comes (the terminal's answer to a request, or a key typed meanwhile) or the bytes held back
-// have all been taken.
+// comes (the terminal's answer to a request, or a key typed meanwhile), the terminal is resized,
+// or the bytes held back have all been taken.
 void CVirtualTerminal::AdvanceTo(long long target)
 {
     if (!link) {
         now = std::max(now, target);
+        ApplyResizes();
         return;
     }
     while (now < target) {
         ++now;
+        if (ApplyResizes())
+            return;
         const int requests = link->Step(now, screen);  // requests that reached the terminal
         if (onShown)
             onShown(now, screen);
@@ -118,7 +146,7 @@ int CVirtualTerminal::Read(unsigned char* bytes, int size, int timeoutMs)
         return count;
     if (timeoutMs == 0)
         return 0;
-    long long next = input.empty() ? -1 : input.front().at;
+    long long next = NextEvent();
     if (inputEndsAt >= 0 && (next < 0 || inputEndsAt < next))
         next = inputEndsAt;
     const bool linkBusy = link && (!link->Idle() || !heldBack.empty());
@@ -162,8 +190,8 @@ int CVirtualTerminal::Sleep(int milliseconds)
     }
     const long long end = now + milliseconds;
     long long wake = end;
-    if (!input.empty())
-        wake = std::min(wake, std::max(input.front().at, now));
+    if (const long long next = NextEvent(); next >= 0)
+        wake = std::min(wake, std::max(next, now));
     if (inputEndsAt > now)
         wake = std::min(wake, inputEndsAt);
     AdvanceTo(wake);

@@ -64,6 +64,9 @@ public:
     void SetAsciiGlyphs(bool ascii) { asciiGlyphs = ascii; }
     // The terminal changes size (its content is kept where it fits) and reports a repaint.
     void Resize(int columns, int rows);
+    // The terminal changes size so at virtual time `at`, as a window resized then: a read or a
+    // sleep that waits at that moment ends, as the resize's signal ends it.
+    void ResizeAt(long long at, int columns, int rows);
     // What the terminal at the far end of a link sends back for a cursor position request that
     // reached it, and when it sends it; nothing, where it never answers that request.
     struct CAnswer {
@@ -121,10 +124,18 @@ private:
         std::string bytes;
         bool pressed;
     };
+    struct CResize {
+        long long at;
+        int columns;
+        int rows;
+    };
 
     void Add(CInput added);
 
     int Deliver(unsigned char* bytes, int size);
+    // The time of the next key or resize, earliest first; -1 where none is scripted.
+    long long NextEvent() const;
+    bool ApplyResizes();
     void AdvanceTo(long long target);
     void SendHeldBack();
     int CountMismatches() const;
@@ -136,8 +147,9 @@ private:
     std::function<void(long long now, const CVtScreen&)> onShown;
     std::string heldBack;  // written, not yet taken by the link
     const CScreenBuffer* compared = nullptr;
-    std::deque<CInput> input;  // in time order
-    bool readPressed = false;  // what the last read returned was pressed
+    std::deque<CInput> input;     // in time order
+    std::deque<CResize> resizes;  // likewise
+    bool readPressed = false;     // what the last read returned was pressed
     long long inputEndsAt = -1;
     long long now = 0;
     std::string output;

@@ -41,19 +41,18 @@ std::u32string Utf32(std::string_view utf8)
     return characters;
 }
 
-bool CVtScreen::CCell::Blank() const
-{
-    return character == U' ' || (character == U'\u2588' && foreground == background);
-}
-
 bool Looks(const CVtScreen::CCell& shown, const CVtScreen::CCell& drawn)
 {
-    const bool blank = drawn.Blank();
-    if (blank ? !shown.Blank() : shown.character != drawn.character)
-        return false;
-    if (!shown.coloured)
-        return true;
-    return (blank || shown.foreground == drawn.foreground) && shown.background == drawn.background;
+    if (shown.Fills() || drawn.Fills())
+        return shown.Fills() && drawn.Fills() && (!shown.coloured || shown.Fill() == drawn.Fill());
+    return shown.character == drawn.character &&
+           (!shown.coloured || (shown.foreground == drawn.foreground && shown.background == drawn.background));
+}
+
+CVtScreen::CCell WrittenCell(char32_t character, int foreground, int background, bool reverse)
+{
+    return reverse ? CVtScreen::CCell{character, background, foreground, true}
+                   : CVtScreen::CCell{character, foreground, background, true};
 }
 
 int AnsiColour(int attributeColour)
@@ -190,7 +189,7 @@ void CVtScreen::Print(char32_t c)
         cursorX = 0;
         LineFeed();
     }
-    Cell(cursorX, cursorY) = CCell{c, foreground, background, true};
+    Cell(cursorX, cursorY) = WrittenCell(c, foreground, background, reverse);
     if (cursorX + 1 < columns)
         ++cursorX;
     else if (autoWrap)
@@ -269,6 +268,13 @@ void CVtScreen::Control(char final, const std::string& params, bool privateMode)
     case 'm':
         Sgr(params);
         break;
+    case 'q':
+        // DECSCUSR, whose parameter comes before an intermediate space.
+        if (!params.empty() && params.back() == ' ')
+            cursorShape = std::atoi(params.c_str());
+        else
+            Report("\x1b[", params, final);
+        break;
     case 'n':
         // A request for the cursor's position: answered by whoever drives the screen, if anyone;
         // the screen does not change.
@@ -290,9 +296,12 @@ void CVtScreen::Report(const char* introducer, const std::string& params, char f
 
 void CVtScreen::Sgr(const std::string& params)
 {
-    for (const int code : SgrCodes(params))
-        if (!ApplySgrColour(code, foreground, background))
+    for (const int code : SgrCodes(params)) {
+        if (code == 7 || code == 27 || code == 0)
+            reverse = code == 7;
+        if (code != 7 && code != 27 && !ApplySgrColour(code, foreground, background))
             Report("\x1b[", params, 'm');
+    }
 }
 
 std::vector<int> SgrCodes(const std::string& params)
@@ -329,7 +338,7 @@ bool ApplySgrColour(int code, int& foreground, int& background)
     return true;
 }
 
-void ApplySgrColours(const std::string& params, int& foreground, int& background)
+void ApplySgrColours(const std::string& params, int& foreground, int& background, bool* reverse)
 {
     const std::vector<int> codes = SgrCodes(params);
     for (std::size_t i = 0; i < codes.size(); ++i) {
@@ -339,5 +348,7 @@ void ApplySgrColours(const std::string& params, int& foreground, int& background
         } else {
             ApplySgrColour(codes[i], foreground, background);
         }
+        if (reverse != nullptr && (codes[i] == 7 || codes[i] == 27 || codes[i] == 0))
+            *reverse = codes[i] == 7;
     }
 }

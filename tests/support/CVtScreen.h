@@ -7,10 +7,11 @@
 
 // The one model of a screen that the tests judge: cells, each a character with its ANSI colours.
 // Bytes fed to it act as they do on a VT100-style terminal (UTF-8 text, CR, LF, BS, cursor
-// positioning and moves, SGR colours, erasing in the current background, auto-wrap on and off);
-// it records anything else as unknown. A screen read back from a real terminal is built from
-// that source's own form: a tmux capture, xterm's print, GNU screen's hardcopy, or cell by cell,
-// as a Windows console gives its cells (ConsoleCell turns one into a cell).
+// positioning and moves, SGR colours and reverse video, erasing in the current background,
+// auto-wrap on and off, the cursor's shape); it records anything else as unknown. A screen read
+// back from a real terminal is built from that source's own form: a tmux capture, xterm's print,
+// GNU screen's hardcopy, or cell by cell, as a Windows console gives its cells (ConsoleCell turns
+// one into a cell).
 class CVtScreen {
 public:
     struct CCell {
@@ -23,9 +24,11 @@ public:
         bool coloured = true;
 
         bool operator==(const CCell&) const = default;
-        // A space and a solid block in its background's colour look the same, whatever the
-        // foreground.
-        bool Blank() const;
+        // Whether the cell shows one colour all over, as a person sees it: a space shows its
+        // background's, the full block its foreground's (Fill), so that a space in one colour as
+        // a background and the full block in it as a foreground look the same.
+        bool Fills() const { return character == U' ' || character == U'\u2588'; }
+        int Fill() const { return character == U' ' ? background : foreground; }
     };
 
     CVtScreen(int columns, int rows, char32_t prior = U' ');
@@ -59,6 +62,9 @@ public:
     int CursorX() const { return cursorX; }
     int CursorY() const { return cursorY; }
     bool AutoWrap() const { return autoWrap; }
+    // The cursor's shape as the last DECSCUSR ("CSI n SP q") set it: 4 a steady underline, 2 a
+    // steady block; 0 where none came, the terminal's own.
+    int CursorShape() const { return cursorShape; }
     // Outside the screen, At gives a blank of unknown colours.
     const CCell& At(int x, int y) const;
     // Row and Text give the characters as UTF-8.
@@ -91,7 +97,9 @@ private:
     bool autoWrap = true;
     int foreground = -1;
     int background = -1;
+    bool reverse = false;  // reverse video: written cells show the colours swapped
     bool backgroundErase = true;
+    int cursorShape = 0;
     int scrolled = 0;
     std::vector<std::string> unknown;
     std::string sequence;  // an escape sequence being received
@@ -99,8 +107,9 @@ private:
     int continuations = 0;
 };
 
-// A cell shown looks like the cell drawn when both are blank or have the same character, the
-// same foreground unless blank, and the same background where the shown screen tells it.
+// A cell shown looks like the cell drawn when both show one colour all over, the same where the
+// shown screen tells it, or when both have the same character and, where the shown screen tells
+// them, the same colours.
 bool Looks(const CVtScreen::CCell& shown, const CVtScreen::CCell& drawn);
 
 // AnsiColour maps the low or high four bits of a Windows console attribute to the terminal's
@@ -125,5 +134,8 @@ std::vector<int> SgrCodes(const std::string& params);
 // any other code.
 bool ApplySgrColour(int code, int& foreground, int& background);
 // Applies the colours of a whole SGR sequence as emulators write it back (their captures and
-// dumps), 256-colour forms included, ignoring other attributes.
-void ApplySgrColours(const std::string& params, int& foreground, int& background);
+// dumps), 256-colour forms included, and reverse video (7, 27) where `reverse` is given, ignoring
+// other attributes.
+void ApplySgrColours(const std::string& params, int& foreground, int& background, bool* reverse = nullptr);
+// The cell a character written in these colours shows: in reverse video, with them swapped.
+CVtScreen::CCell WrittenCell(char32_t character, int foreground, int background, bool reverse);

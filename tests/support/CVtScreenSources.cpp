@@ -24,6 +24,7 @@ CVtScreen CVtScreen::FromTmuxCapture(std::string_view capture, int columns, int 
     CRows shown(1);
     int foreground = -1;
     int background = -1;
+    bool reverse = false;
     for (std::size_t i = 0; i < capture.size();) {
         const auto byte = static_cast<unsigned char>(capture[i]);
         if (byte == 0x1B && i + 1 < capture.size() && capture[i + 1] == '[') {
@@ -31,14 +32,14 @@ CVtScreen CVtScreen::FromTmuxCapture(std::string_view capture, int columns, int 
             if (end == std::string_view::npos)
                 break;
             if (capture[end] == 'm')
-                ApplySgrColours(std::string(capture.substr(i + 2, end - i - 2)), foreground, background);
+                ApplySgrColours(std::string(capture.substr(i + 2, end - i - 2)), foreground, background, &reverse);
             i = end + 1;
         } else if (byte == '\n') {
             shown.emplace_back();
             ++i;
         } else {
             const std::size_t length = Utf8Length(byte);
-            shown.back().push_back(CCell{Utf32(capture.substr(i, length)).front(), foreground, background, true});
+            shown.back().push_back(WrittenCell(Utf32(capture.substr(i, length)).front(), foreground, background, reverse));
             i += length;
         }
     }
@@ -50,6 +51,7 @@ CVtScreen CVtScreen::FromXtermPrint(std::string_view print, int columns, int row
     CRows shown(1);
     int foreground = -1;
     int background = -1;
+    bool reverse = false;
     bool styled = false;
     for (std::size_t i = 0; i < print.size();) {
         const auto byte = static_cast<unsigned char>(print[i]);
@@ -59,7 +61,7 @@ CVtScreen CVtScreen::FromXtermPrint(std::string_view print, int columns, int row
             const std::size_t end = SequenceEnd(print, i);
             if (end == std::string_view::npos)
                 break;
-            ApplySgrColours(std::string(print.substr(i + 2, end - i - 2)), foreground, background);
+            ApplySgrColours(std::string(print.substr(i + 2, end - i - 2)), foreground, background, &reverse);
             styled = true;
             i = end + 1;
         } else if (byte == '\r') {
@@ -70,8 +72,11 @@ CVtScreen CVtScreen::FromXtermPrint(std::string_view print, int columns, int row
         } else {
             const std::size_t length = Utf8Length(byte);
             const char32_t character = Utf32(print.substr(i, length)).front();
-            shown.back().push_back(CCell{character, foreground, background, true, styled || character != U' '});
+            CCell cell = WrittenCell(character, foreground, background, reverse);
+            cell.coloured = styled || character != U' ';
+            shown.back().push_back(cell);
             foreground = background = -1;
+            reverse = false;
             styled = false;
             i += length;
         }

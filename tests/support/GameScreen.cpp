@@ -1,6 +1,7 @@
 #include "GameScreen.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -91,17 +92,18 @@ bool OnCourt(int x, int y)
     return x >= 6 && x <= 74 && (y == 0 || y == 22 || y == 23);
 }
 
+// A cell shows a solid cell of the colour: one colour all over, that one.
+bool ShowsSolid(const CVtScreen::CCell& cell, int colour)
+{
+    return cell.Fills() && cell.coloured && cell.Fill() == colour;
+}
+
 void CheckBallAndPadsOnly(const CVtScreen& screen, CFaults& faults)
 {
     for (int y = 0; y < 25; ++y)
-        for (int x = 0; x < 80; ++x) {
-            if (OnCourt(x, y))
-                continue;
-            if (screen.At(x, y).character == solid && !screen.At(x, y).Blank())
-                faults.Cell(x, y, solid, ansi::brightWhite, ansi::black);
-            else
+        for (int x = 0; x < 80; ++x)
+            if (!OnCourt(x, y) && !ShowsSolid(screen.At(x, y), ansi::brightWhite))
                 faults.Cell(x, y, U' ', ansi::brightWhite, ansi::black);
-        }
 }
 
 void CheckCourt(const CVtScreen& screen, CFaults& faults)
@@ -113,7 +115,7 @@ void CheckCourt(const CVtScreen& screen, CFaults& faults)
     for (const int y : {22, 23})
         for (int x = 6; x <= 74; ++x) {
             const CVtScreen::CCell& cell = screen.At(x, y);
-            if (cell.character == solid || x == 6 || x > 72)
+            if (ShowsSolid(cell, ansi::blue) || x == 6 || x > 72)
                 faults.Cell(x, y, solid, ansi::blue, ansi::black);
             else
                 faults.Cell(x, y, cell.character, ansi::brightWhite, y == 23 && x >= 32 ? ansi::red : ansi::blue);
@@ -165,7 +167,8 @@ CStatus ReadStatus(const CVtScreen& screen)
     status.playerScore = NumberAfter(screen.Text(32, 22, 25), "Your Score:       ", at);
     at = 0;
     status.computerScore = NumberAfter(screen.Text(32, 23, 25), "Computers Score:  ", at);
-    status.cheat = screen.Text(62, 23, 11);
+    for (int x = 62; x < 73; ++x)
+        status.cheat += ShowsSolid(screen.At(x, 23), ansi::blue) ? Solid(1) : Utf8(screen.At(x, 23).character);
     return status;
 }
 
@@ -173,7 +176,7 @@ std::vector<int> SolidRows(const CVtScreen& screen, int column)
 {
     std::vector<int> found;
     for (int y = 0; y < screen.Rows(); ++y)
-        if (screen.At(column, y).character == solid && screen.At(column, y).foreground == ansi::brightWhite)
+        if (ShowsSolid(screen.At(column, y), ansi::brightWhite))
             found.push_back(y);
     return found;
 }
@@ -189,7 +192,7 @@ std::vector<std::pair<int, int>> BallCells(const CVtScreen& screen)
     std::vector<std::pair<int, int>> cells;
     for (int y = 0; y < screen.Rows(); ++y)
         for (int x = 6; x <= 76; ++x)
-            if (x != 75 && screen.At(x, y).character == solid && screen.At(x, y).foreground == ansi::brightWhite)
+            if (x != 75 && ShowsSolid(screen.At(x, y), ansi::brightWhite))
                 cells.emplace_back(x, y);
     return cells;
 }
@@ -238,6 +241,33 @@ testing::AssertionResult ShowsBox(const CVtScreen& screen, const CBox& box)
     for (int y = boxTop + 1; y < boxBottom; ++y)
         faults.Text(boxLeft + 1, y, inside[static_cast<std::size_t>(y - boxTop - 1)], white, red);
     return faults.Result();
+}
+
+testing::AssertionResult ShowsSizeNotice(const CVtScreen& screen)
+{
+    const std::string notice =
+        "The game needs 80x25; this terminal is " + std::to_string(screen.Columns()) + "x" + std::to_string(screen.Rows()) + ".";
+    std::string shown;
+    int first = -1;
+    int last = -1;
+    for (int y = 0; y < screen.Rows(); ++y) {
+        std::string row = screen.Row(y);
+        const std::size_t start = row.find_first_not_of(' ');
+        if (start == std::string::npos)
+            continue;
+        if (first < 0)
+            first = y;
+        last = y;
+        if (!shown.empty())
+            shown += ' ';
+        shown += row.substr(start, row.find_last_not_of(' ') + 1 - start);
+    }
+    const bool middle = first >= 0 && std::abs(first + last - (screen.Rows() - 1)) <= 1;
+    if (shown == notice && middle)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "no notice \"" << notice << "\" in the middle rows, but \"" << shown << "\" in rows "
+                                       << first << " to " << last << "\n"
+                                       << screen.Picture();
 }
 
 testing::AssertionResult ShowsText(const CVtScreen& screen, int x, int y, std::string_view text, int foreground, int background)

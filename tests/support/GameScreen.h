@@ -21,7 +21,9 @@ constexpr int blue = 4;
 constexpr int brightWhite = 15;
 }  // namespace ansi
 
-// Solid gives `count` solid blocks, which draw the walls, the pads and the ball, in UTF-8.
+// Solid gives `count` full blocks, the glyph of the game's solid cells, which draw the walls, the
+// pads and the ball, in UTF-8. A terminal may show one as a space in its colour instead, which
+// looks the same: the checks below take either.
 std::string Solid(int count);
 
 // What the status bar says; a number that is not there is -1.
@@ -32,13 +34,15 @@ struct CStatus {
     int padY = -1;
     int playerScore = -1;
     int computerScore = -1;
-    std::string cheat;  // the cheat field's eleven cells as shown, "cheat off  " say
+    // The cheat field's eleven cells as shown, "cheat off  " say; a cell of the status bar's
+    // solid blue, which the field leaves at the start, reads as the full block.
+    std::string cheat;
 };
 // ReadStatus reads the status fields in rows 22 and 23; it finds no number whose label is not
 // there as the game writes it.
 CStatus ReadStatus(const CVtScreen& screen);
 
-// SolidRows gives the rows of a column that hold a bright white solid cell: a pad or the ball.
+// SolidRows gives the rows of a column that show a bright white solid cell: a pad or the ball.
 std::vector<int> SolidRows(const CVtScreen& screen, int column);
 // PadTop gives the top row of the pad in a column that shows a pad's four rows and no other
 // solid cell; -1 where it does not.
@@ -77,6 +81,11 @@ testing::AssertionResult ShowsText(const CVtScreen& screen, int x, int y, std::s
 // ShowsBlank checks that every cell of columns left to right and rows top to bottom, both
 // included, is blank on black.
 testing::AssertionResult ShowsBlank(const CVtScreen& screen, int left, int top, int right, int bottom);
+
+// ShowsSizeNotice checks that a screen too small for the game shows the notice in its place:
+// "The game needs 80x25; this terminal is WxH." with its own size, in its middle rows, in one
+// line or more as its width takes, and nothing else.
+testing::AssertionResult ShowsSizeNotice(const CVtScreen& screen);
 
 // ShowsOnlyBallAndPads checks that every one of the 80x25 cells off the court (the top wall and
 // the status bar) is blank on black or a solid bright white cell: the ball or a pad.

@@ -3,15 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 
 namespace {
 
 using namespace std::chrono_literals;
 
+// The file of the bytes written to the pane, and the one whose presence says that they are
+// recorded: the pane's command waits for it.
+constexpr char outputFile[] = "output";
+constexpr char recordingFile[] = "recording";
+
 std::string PaneCommand(const CPaneOptions& options, const CRecordedRun& run)
 {
     // In the directory, so that the files a test has an interactive shell write land there.
     std::string command = "cd " + ShellQuote(run.Directory()) + " && ";
+    command += std::string("while [ ! -e ") + recordingFile + " ]; do sleep 0.01; done; ";
     if (!options.prologue.empty())
         command += options.prologue + "; ";
     command += "exec env LC_ALL=" + options.locale + " ";
@@ -29,6 +36,8 @@ CPaneGame::CPaneGame(const CPaneOptions& options) : pane(PaneCommand(options, ru
     // tmux keeps a cleared screen in its history by default; the history should show only
     // what scrolled.
     RunCommand("tmux -L " + pane.Name() + " set-option -g -w scroll-on-clear off");
+    pane.RecordOutput(run.Directory() + "/" + outputFile);
+    std::ofstream(run.Directory() + "/" + recordingFile);
 }
 
 std::string CPaneGame::CommandLine() const
@@ -77,6 +86,23 @@ bool CPaneGame::WaitForStatus(const std::function<bool(const CStatus&)>& conditi
     return pane.WaitFor([&](const CVtScreen& screen) { return condition(ReadStatus(screen)); }, timeout);
 }
 
+int CPaneGame::CursorShapeAsked() const
+{
+    CVtScreen shown(80, 25);
+    shown.Feed(run.Read(outputFile));
+    return shown.CursorShape();
+}
+
+int CPaneGame::OwnCursorShape() const
+{
+    const std::string term = ShellQuote(run.Term());
+    if (RunCommand("tput -T " + term + " Ss >/dev/null 2>&1 && echo yes") != "yes\n")
+        return -1;
+    CVtScreen own(1, 1);
+    own.Feed(RunCommand("tput -T " + term + " Se"));
+    return own.CursorShape();
+}
+
 CVtScreen CPaneGame::SettledScreen()
 {
     CVtScreen screen = pane.Screen();
@@ -108,4 +134,12 @@ void CPaneGame::ExpectTerminalHandedBack()
         EXPECT_EQ(screen.At(x, marker).background, -1) << "colours not reset: column " << x;
     }
     EXPECT_EQ(pane.Query("#{cursor_flag}"), "1") << "the cursor is hidden";
+    const int own = OwnCursorShape();
+    if (own < 0) {
+        EXPECT_EQ(CursorShapeAsked(), 0) << "a cursor shape asked of TERM=" << run.Term() << ", which has no Ss";
+        return;
+    }
+    EXPECT_NE(run.Read(outputFile).find("\x1b[4 q"), std::string::npos) << "no underline cursor asked for";
+    EXPECT_TRUE(PollUntil([&] { return CursorShapeAsked() == own; }))
+        << "the cursor's shape not given back: " << CursorShapeAsked() << ", not " << own;
 }

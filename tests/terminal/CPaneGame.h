@@ -18,7 +18,8 @@
 
 // The real `paddle` binary in a private tmux pane, started by record-run.sh, which records the
 // terminal's modes before and after the game, the game's process id and its exit status, then
-// prints "recorded" and keeps the pane open.
+// prints "recorded" and keeps the pane open. Every byte written to the pane's terminal is
+// recorded too, from before the game starts.
 
 struct CPaneOptions {
     int columns = 80;
@@ -70,10 +71,17 @@ public:
                        std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // The pane read until two captures in a row agree: a screen no frame is being written into.
     CVtScreen SettledScreen();
+    // The cursor's shape the pane's terminal was last asked for (DECSCUSR), as far as the bytes
+    // written to it so far tell: 0 where none was asked for.
+    int CursorShapeAsked() const;
+    // The terminal's own cursor shape, as its type's Se gives it back; -1 where the type does not
+    // tell how to shape the cursor (no Ss).
+    int OwnCursorShape() const;
 
     // Checks, with gtest, that the terminal is handed back as record-run.sh found it: its
     // modes (`stty -g`) the same, the colours reset (the text record-run.sh prints after the
-    // game shows in the terminal's default colours) and the cursor visible.
+    // game shows in the terminal's default colours), the cursor visible and, where the
+    // terminal's type tells how to shape it (Ss), its own shape given back (Se).
     void ExpectTerminalHandedBack();
 
 private:

@@ -36,14 +36,29 @@ bool IntroBoxShown(const CPtyProcess& game)
 // The court's top wall: the game is past the introduction box.
 bool CourtShown(const CPtyProcess& game)
 {
-    return game.Screen().Text(6, 0, 69) == Solid(69);
+    return ShowsText(game.Screen(), 6, 0, Solid(69), ansi::blue, ansi::black);
 }
 
-// The terminal as the game found it: the same modes, auto-wrap back on.
+// The cursor's shape that TERM=xterm-256color's Se gives back: a steady block.
+constexpr int xtermOwnCursorShape = 2;
+
+// The cursor's shape the terminal shows is its own: never asked for, or given back as the type's
+// Se gives it (which a way out in the moment before the first frame sends without the request),
+// not the underline.
+void ExpectOwnCursorShape(const std::string& output, const std::string& what)
+{
+    CVtScreen screen(80, 25);
+    screen.Feed(output);
+    EXPECT_TRUE(screen.CursorShape() == 0 || screen.CursorShape() == xtermOwnCursorShape)
+        << what << ": the cursor's shape not given back: " << screen.CursorShape();
+}
+
+// The terminal as the game found it: the same modes, auto-wrap back on, its own cursor shape.
 void ExpectHandedBack(const CPtyProcess& game, const std::string& what)
 {
     EXPECT_EQ(ModesText(game.Modes()), ModesText(game.ModesAtStart())) << what << ": the terminal's modes changed";
     EXPECT_TRUE(game.Screen().AutoWrap()) << what << ": auto-wrap left off";
+    ExpectOwnCursorShape(game.Output(), what);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -189,12 +204,12 @@ std::pair<int, int> LastRepaintDrawn(const std::string& output)
     std::pair<int, int> drawn{0, 0};
     for (int y = 0; y < screen.Rows(); ++y)
         for (int x = 0; x < screen.Columns(); ++x)
-            if (!screen.At(x, y).Blank())
+            if (const CVtScreen::CCell& cell = screen.At(x, y); !cell.Fills() || cell.Fill() > ansi::black)
                 drawn = {std::max(drawn.first, x + 1), std::max(drawn.second, y + 1)};
     return drawn;
 }
 
-// The introduction box cut to a terminal of 40x12 cells.
+// A terminal of 40x12 cells, too small for the game: the notice says so in place of the box.
 constexpr int smallColumns = 40;
 constexpr int smallRows = 12;
 
@@ -317,6 +332,8 @@ TEST_P(FrozenTerminal, SignalsStillEndTheGameWithinASecond)
     screen.Feed(output);
     EXPECT_TRUE(screen.Unknown().empty()) << "a sequence was cut: " << screen.Unknown().front();
     EXPECT_TRUE(screen.AutoWrap());
+    EXPECT_NE(output.find("\x1b[4 q"), std::string::npos) << "no underline cursor asked for";
+    ExpectOwnCursorShape(output, "once it reads again");
 }
 
 INSTANTIATE_TEST_SUITE_P(Pty, FrozenTerminal,

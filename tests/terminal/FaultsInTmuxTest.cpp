@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <ostream>
+#include <thread>
 
 namespace {
 
@@ -213,6 +217,9 @@ pid_t TerminalForeground(pid_t pid)
 struct CStop {
     const char* name;
     std::function<void(CPaneGame&)> stop;
+    // The game hands back what it set before it stops (the cursor's shape): not where the shell
+    // has the terminal already, which the game then never touches.
+    bool handsBack;
 };
 
 class StopAndFg : public FaultsInTmux, public ::testing::WithParamInterface<CStop> {};
@@ -240,6 +247,9 @@ TEST_P(StopAndFg, ResumeTheGameWhereItWas)
     ASSERT_TRUE(PollUntil([&] { return !game.Run().Read("stopped").empty(); })) << "the shell did not take the terminal back";
     EXPECT_EQ(game.Run().Read("stopped"), game.Run().SttyBefore()) << "the terminal's modes while the game is stopped";
     EXPECT_EQ(pane.Query("#{cursor_flag}"), "1");
+    if (GetParam().handsBack) {
+        EXPECT_EQ(game.CursorShapeAsked(), game.OwnCursorShape()) << "the cursor's shape while the game is stopped";
+    }
 
     pane.SendKeys({"fg", "Enter"});
     CStatus resumed;
@@ -248,6 +258,7 @@ TEST_P(StopAndFg, ResumeTheGameWhereItWas)
         return ShowsFrame(screen);
     })) << "the screen was not repainted";
     EXPECT_TRUE(PollUntil([&] { return ProcessState(game.Pid()) != 'T'; })) << "the game stays stopped";
+    EXPECT_EQ(game.CursorShapeAsked(), 4) << "the underline cursor not asked for again";
     // The same game: the cheat mode still off, the pad where it was, the scores kept, and the
     // ball on from where it stopped.
     EXPECT_EQ(resumed.cheat, "cheat off  ");
@@ -267,7 +278,7 @@ TEST_P(StopAndFg, ResumeTheGameWhereItWas)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tmux, StopAndFg,
-                         ::testing::Values(CStop{"CtrlZ", [](CPaneGame& game) { game.Pane().SendKeys({"C-z"}); }},
+                         ::testing::Values(CStop{"CtrlZ", [](CPaneGame& game) { game.Pane().SendKeys({"C-z"}); }, true},
                                            // The shell script that runs the game stops first and the interactive shell
                                            // takes the terminal before the game has handed it back: a race that Ctrl+Z
                                            // can lose, played out in order.
@@ -278,14 +289,18 @@ INSTANTIATE_TEST_SUITE_P(Tmux, StopAndFg,
                                                          static_cast<pid_t>(std::atoi(game.Pane().Query("#{pane_pid}").c_str()));
                                                      PollUntil([&] { return TerminalForeground(game.Pid()) == shell; }, 5s);
                                                      kill(game.Pid(), SIGTSTP);
-                                                 }},
+                                                 },
+                                                 false},
                                            // Stopped with no chance to hand the terminal back: the shell sets its own
                                            // modes, and the game takes its own again when it is continued.
-                                           CStop{"Sigstop", [](CPaneGame& game) { kill(-ParentOf(game.Pid()), SIGSTOP); }}),
+                                           CStop{"Sigstop", [](CPaneGame& game) { kill(-ParentOf(game.Pid()), SIGSTOP); },
+                                                 false}),
                          CaseName<CStop>);
 
 // ---------------------------------------------------------------------------------------------
-// Resizes: only what fits is drawn, nothing scrolls, and the screen is repainted.
+// Resizes: a terminal smaller than the game shows the notice, and the game waits, its time
+// standing still; large enough again, the whole screen is drawn and play goes on where it was.
+// Nothing scrolls.
 
 int HistorySize(CTmux& pane)
 {
@@ -298,53 +313,51 @@ bool PaneSize(CTmux& pane, int columns, int rows)
         [&] { return pane.Query("#{pane_width}x#{pane_height}") == std::to_string(columns) + "x" + std::to_string(rows); }, 5s);
 }
 
-// The court as far as it fits: the wall on row 0, the ball alone, nothing drawn outside.
-bool CourtFits(const CVtScreen& screen, int columns, int rows)
+bool ShowsNotice(CTmux& pane)
 {
-    if (screen.Columns() != columns || screen.Rows() != rows)
-        return false;
-    for (int x = 6; x <= 74 && x < columns; ++x)
-        if (screen.At(x, 0).character != U'\u2588')
-            return false;
-    for (int y = 1; y < rows && y < 22; ++y)
-        for (int x = 0; x < columns; ++x)
-            if (screen.At(x, y).character == U'\u2588' && screen.At(x, y).foreground == ansi::blue)
-                return false;  // a wall cell away from the walls: the screen moved
-    return BallCells(screen).size() <= 1;
+    return pane.WaitFor([](const CVtScreen& screen) { return ShowsSizeNotice(screen); });
 }
 
-TEST_F(FaultsInTmux, ResizedSmallerAndLargerDuringPlayRepaintsWithoutScrolling)
+TEST_F(FaultsInTmux, TooSmallDuringPlayTheGameWaitsAndPlaysOnWhereItWas)
 {
     CPaneGame game;
     CTmux& pane = game.Pane();
     ASSERT_TRUE(game.StartPlaying());
-    pane.SendKeys({"Tab"});  // state the repaints must keep
-    ASSERT_TRUE(game.WaitForStatus([](const CStatus& status) { return status.cheat == "cheat off  "; }));
+    pane.SendKeys({"Tab"});  // state the wait must keep
+    CStatus before;
+    ASSERT_TRUE(game.WaitForStatus([&](const CStatus& status) {
+        before = status;
+        return status.cheat == "cheat off  ";
+    }));
 
     // tmux reflows its lines to a new width, into and out of its history; what the game writes
     // afterwards must not add to it.
     pane.Resize(60, 20);
     ASSERT_TRUE(PaneSize(pane, 60, 20));
-    int history = HistorySize(pane);
-    std::pair<int, int> firstBall{-1, -1};
-    EXPECT_TRUE(PollUntil([&] {
-        const CVtScreen screen = game.SettledScreen();
-        if (!CourtFits(screen, 60, 20) || BallCells(screen).size() != 1)
-            return false;
-        if (firstBall.first < 0)
-            firstBall = BallCells(screen)[0];
-        return BallCells(screen)[0] != firstBall;
-    })) << "no repainted court with a moving ball at 60x20";
+    const int history = HistorySize(pane);
+    EXPECT_TRUE(ShowsNotice(pane)) << pane.Screen().Picture();
+    // A key typed meanwhile is dropped: the player cannot see what it would do. The wait lasts 60
+    // frames, in which the ball would have reached the computer's pad.
+    pane.SendKeys({"Tab"});
+    std::this_thread::sleep_for(3s);
+    EXPECT_TRUE(ShowsSizeNotice(game.SettledScreen()));
+    EXPECT_FALSE(ProcessEnded(game.Pid()));
     EXPECT_EQ(HistorySize(pane), history) << "the screen scrolled";
 
     pane.Resize(100, 30);
     ASSERT_TRUE(PaneSize(pane, 100, 30));
-    history = HistorySize(pane);
-    EXPECT_TRUE(PollUntil([&] {
-        const CVtScreen screen = game.SettledScreen();
-        return CourtFits(screen, 100, 30) && ShowsFrame(screen) && ReadStatus(screen).cheat == "cheat off  ";
-    })) << "no repainted court at 100x30";
-    EXPECT_EQ(HistorySize(pane), history) << "the screen scrolled";
+    CStatus after;
+    EXPECT_TRUE(pane.WaitFor([&](const CVtScreen& screen) {
+        after = ReadStatus(screen);
+        return screen.Columns() == 100 && ShowsFrame(screen);
+    })) << "no whole court once the terminal is large enough";
+    // The game where it was: the scores, the pad and the cheat mode as they were, and the ball a
+    // few frames on at most.
+    EXPECT_EQ(after.playerScore, before.playerScore);
+    EXPECT_EQ(after.computerScore, before.computerScore);
+    EXPECT_EQ(after.padY, before.padY);
+    EXPECT_EQ(after.cheat, "cheat off  ") << "the Tab typed while the notice showed acted";
+    EXPECT_LT(std::abs(after.ballX - before.ballX), 30) << "the ball went on meanwhile";
     const CVtScreen screen = game.SettledScreen();
     for (int y = 0; y < screen.Rows(); ++y)
         for (int x = 0; x < screen.Columns(); ++x)
@@ -365,7 +378,7 @@ struct CSmallTerminal {
 
 class SmallTerminal : public FaultsInTmux, public ::testing::WithParamInterface<CSmallTerminal> {};
 
-TEST_P(SmallTerminal, FromTheStartDrawsWhatFitsAndRepaintsWhenEnlarged)
+TEST_P(SmallTerminal, FromTheStartShowsTheNoticeAndPlaysOnceLargeEnough)
 {
     const CSmallTerminal& size = GetParam();
     CPaneOptions options;
@@ -373,27 +386,15 @@ TEST_P(SmallTerminal, FromTheStartDrawsWhatFitsAndRepaintsWhenEnlarged)
     options.rows = size.rows;
     CPaneGame game(options);
     CTmux& pane = game.Pane();
-    // The smallest terminal shows only the start of the box's title.
-    ASSERT_TRUE(pane.WaitFor([](const CVtScreen& screen) { return screen.Text(16, 8, 10) == introBox.title.substr(0, 10); }))
-        << "no introduction box";
-    pane.SendKeys({"Space"});
-    std::pair<int, int> firstBall{-1, -1};
-    EXPECT_TRUE(PollUntil([&] {
-        const CVtScreen screen = game.SettledScreen();
-        const auto ball = BallCells(screen);
-        if (!CourtFits(screen, size.columns, size.rows) || ball.size() != 1)
-            return false;
-        if (firstBall.first < 0)
-            firstBall = ball[0];
-        return ball[0].first >= firstBall.first + 3;
-    })) << "no court with a moving ball";
+    EXPECT_TRUE(ShowsNotice(pane)) << pane.Screen().Picture();
     EXPECT_EQ(HistorySize(pane), 0) << "the screen scrolled";
     EXPECT_TRUE(game.Pid() > 0 && !ProcessEnded(game.Pid()));
 
     pane.Resize(80, 25);
     ASSERT_TRUE(PaneSize(pane, 80, 25));
-    EXPECT_TRUE(pane.WaitFor([](const CVtScreen& screen) { return ShowsFrame(screen); }))
-        << "no whole court once the terminal is large enough";
+    ASSERT_TRUE(game.WaitForIntroBox()) << "no introduction box once the terminal is large enough";
+    ASSERT_TRUE(game.StartPlaying());
+    EXPECT_TRUE(pane.WaitFor([](const CVtScreen& screen) { return ShowsFrame(screen); }));
     pane.SendKeys({"Escape"});
     EXPECT_EQ(game.Run().ExitStatus(), 0);
     game.ExpectTerminalHandedBack();
@@ -401,8 +402,42 @@ TEST_P(SmallTerminal, FromTheStartDrawsWhatFitsAndRepaintsWhenEnlarged)
 
 INSTANTIATE_TEST_SUITE_P(Tmux, SmallTerminal,
                          ::testing::Values(CSmallTerminal{"Columns76", 76, 25}, CSmallTerminal{"Rows24", 80, 24},
-                                           CSmallTerminal{"Tiny40x12", 40, 12}),
+                                           CSmallTerminal{"Cells60x20", 60, 20}, CSmallTerminal{"Tiny40x12", 40, 12}),
                          CaseName<CSmallTerminal>);
+
+// While the notice shows, Esc ends the game, which reads it, and leaves the notice on the screen;
+// Ctrl+C ends it as during play; each hands the terminal back.
+struct CNoticeWayOut {
+    const char* name;
+    const char* key;
+    int exitStatus;
+};
+
+class WaysOutOfTheNotice : public FaultsInTmux, public ::testing::WithParamInterface<CNoticeWayOut> {};
+
+TEST_P(WaysOutOfTheNotice, EndTheGameAndHandTheTerminalBack)
+{
+    CPaneOptions options;
+    options.columns = 60;
+    options.rows = 20;
+    CPaneGame game(options);
+    CTmux& pane = game.Pane();
+    ASSERT_TRUE(ShowsNotice(pane)) << pane.Screen().Picture();
+    const auto pressed = std::chrono::steady_clock::now();
+    pane.SendKeys({GetParam().key});
+    EXPECT_EQ(game.Run().ExitStatus(), GetParam().exitStatus);
+    std::printf("[ FIGURE   ] %s: the game ended %lld ms after the key\n", GetParam().name,
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - pressed).count()));
+    game.ExpectTerminalHandedBack();
+    // The shell writes on the row below the notice, which stays.
+    const CVtScreen screen = pane.Screen();
+    EXPECT_EQ(screen.Text(7, 9, 45), "The game needs 80x25; this terminal is 60x20.") << screen.Picture();
+}
+
+INSTANTIATE_TEST_SUITE_P(Tmux, WaysOutOfTheNotice,
+                         ::testing::Values(CNoticeWayOut{"Esc", "Escape", 0}, CNoticeWayOut{"CtrlC", "C-c", 128 + SIGINT}),
+                         CaseName<CNoticeWayOut>);
 
 // ---------------------------------------------------------------------------------------------
 // Standard output elsewhere: the status text is the game's screen's, whatever standard output

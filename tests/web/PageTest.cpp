@@ -22,6 +22,7 @@
 #include <memory>
 #include <numeric>
 #include <set>
+#include <string_view>
 
 namespace {
 
@@ -398,13 +399,15 @@ TEST_P(PlayTest, IsSentTheBytesThatAPseudoTerminalIsSent)
     ASSERT_TRUE(PollUntil([&] { return (writes = page->Writes()).size() >= frames + 2; }, 20s));
     writes.resize(frames + 2);
     const std::string sent = std::accumulate(writes.begin(), writes.end(), std::string());
-    // The page's own terminal is in the page, and is never asked where its cursor is.
+    // The page's own terminal is in the page, and is never asked where its cursor is, nor for the
+    // underline cursor, which it has.
     std::string shown;
     ASSERT_TRUE(PollUntil(
         [&] {
             shown = terminal.Output();
-            for (std::size_t at; (at = shown.find(CPseudoTerminal::positionRequest)) != std::string::npos;)
-                shown.erase(at, CPseudoTerminal::positionRequest.size());
+            for (const std::string_view asked : {CPseudoTerminal::positionRequest, std::string_view("\x1b[4 q")})
+                for (std::size_t at; (at = shown.find(asked)) != std::string::npos;)
+                    shown.erase(at, asked.size());
             return shown.size() >= sent.size();
         },
         20s));

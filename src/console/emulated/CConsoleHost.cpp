@@ -13,6 +13,8 @@ namespace {
 constexpr int minimumColumns = 80;
 constexpr int minimumRows = 25;
 constexpr int maximumSize = 256;
+// Esc, which ends the game: the one key that reaches it while the notice shows.
+constexpr int escCode = 27;
 // Bytes taken from the terminal at a time.
 constexpr int readSize = 4096;
 // Asks the terminal where its cursor is: it answers once it has shown every byte before this.
@@ -57,7 +59,10 @@ CConsoleHost::CConsoleHost(CTerminalIo& io)
     : terminal(io),
       traits(io.Traits()),
       screen(std::clamp(io.Columns(), minimumColumns, maximumSize), std::clamp(io.Rows(), minimumRows, maximumSize)),
-      presenter(Utf8Locale(), TerminalColumns(), TerminalRows(), traits.erasesInBackground)
+      terminalColumns(TerminalColumns()),
+      terminalRows(TerminalRows()),
+      notice(minimumColumns, minimumRows),
+      presenter(Utf8Locale(), terminalColumns, terminalRows, traits.erasesInBackground, traits.looks)
 {
     if (traits.takesStandardOutput)
         capture.Start(
@@ -97,12 +102,17 @@ bool CConsoleHost::KeyWaiting()
 int CConsoleHost::ReadKey()
 {
     if (keys.Empty() && inputOpen) {
+        leaving = false;  // the game waits for another key: it did not end on the Esc
+        HoldWhileTooSmall();
+    }
+    if (keys.Empty() && inputOpen) {
         // Ctrl+C, Ctrl+Z and Ctrl+\ are keys while a read waits, from the moment what it waits
         // on (a box, say) can be seen.
         SetSignalKeys(false);
         Present();
         while (keys.Empty() && inputOpen) {
             Pump(WaitLimit());
+            HoldWhileTooSmall();
             Present();  // at once after a resize, a resume or an answer; nothing otherwise
         }
         SetSignalKeys(true);
@@ -115,13 +125,41 @@ int CConsoleHost::ReadKey()
 // asked for meanwhile is made at once.
 void CConsoleHost::Sleep(int milliseconds)
 {
+    HoldWhileTooSmall();
     Present();
     for (int left = milliseconds; left > 0;) {
         left = terminal.Sleep(left);
         if (inputOpen)
             Pump(0);
+        HoldWhileTooSmall();
         Present();
     }
+}
+
+// While the terminal is smaller than the game, the game's time stands still: it waits here, as it
+// waits for a key, with the notice shown, reading the keys and taking resizes and signals, until a
+// resize makes room; the presentation after it, a repaint, draws the game's screen whole. Ctrl+C
+// ends the game meanwhile, as during play. Esc ends the wait for good: it is left for the game,
+// which ends on it, the notice staying on the screen; every other key is dropped, since the
+// player cannot see what it would do. Without input nothing could end the wait, and the game goes
+// on.
+void CConsoleHost::HoldWhileTooSmall()
+{
+    TakeResize();
+    if (leaving || !inputOpen || !notice.TooSmall(terminalColumns, terminalRows))
+        return;
+    const bool inKeyWait = !signalKeys;
+    if (inKeyWait)
+        SetSignalKeys(true);
+    for (;;) {
+        leaving = keys.KeepOnly(CKey{escCode});
+        Present();
+        if (leaving || !inputOpen || !notice.TooSmall(terminalColumns, terminalRows))
+            break;
+        Pump(WaitLimit());
+    }
+    if (inKeyWait)
+        SetSignalKeys(false);
 }
 
 // How long a read for a key may wait: until a pending Esc counts as a key, or an overdue answer
@@ -171,9 +209,25 @@ bool CConsoleHost::IsSignalKey(const CKey& key)
     return key.second < 0 && (key.code == 3 || key.code == 26 || key.code == 28);
 }
 
+void CConsoleHost::TakeResize()
+{
+    if (terminal.TakeRepaint())
+        Refit();
+}
+
+// What the terminal shows may be gone: its size read again, and the next presentation draws
+// every cell anew.
 void CConsoleHost::Refit()
 {
-    presenter.Resize(TerminalColumns(), TerminalRows());
+    terminalColumns = TerminalColumns();
+    terminalRows = TerminalRows();
+    presenter.Resize(terminalColumns, terminalRows);
+}
+
+// The game's screen, or the notice where the terminal is too small for it.
+CScreenBuffer& CConsoleHost::Shown()
+{
+    return notice.TooSmall(terminalColumns, terminalRows) ? notice.For(terminalColumns, terminalRows) : screen;
 }
 
 int CConsoleHost::TerminalColumns()
@@ -193,13 +247,12 @@ int CConsoleHost::TerminalRows()
 void CConsoleHost::Present(bool last)
 {
     TakePrinted();
-    if (terminal.TakeRepaint())
-        Refit();
+    TakeResize();
     const long long now = terminal.Now();
     const bool paced = !last && traits.pacedByAnswers;
     const bool askAgain = paced && pacer.ShouldAskAgain(now);
     // With nothing to send, the terminal is not asked whether it could take it.
-    if (!last && !askAgain && presenter.UpToDate(screen))
+    if (!last && !askAgain && presenter.UpToDate(Shown()))
         return;
     if (!last && terminal.Backlogged())
         return;
@@ -209,22 +262,25 @@ void CConsoleHost::Present(bool last)
     }
     if (paced && !pacer.MaySend(now))
         return;
-    const std::string& bytes = presenter.Present(screen);
+    const std::string& bytes = presenter.Present(Shown());
+    // The exit sequence first: a way out that comes while the frame is written hands back what
+    // the frame sets (the cursor's shape).
+    if (presenter.TakeExitSequenceChange())
+        terminal.SetExitSequence(presenter.ExitSequence().data(), presenter.ExitSequence().size());
     // A request ahead of the frame measures the link empty; one after it tells when it is shown.
+    const bool repaint = presenter.Repainted();
     const bool measure = paced && !bytes.empty() && pacer.ShouldMeasure(now);
-    const bool ask = paced && !bytes.empty() && pacer.ShouldAsk(now, bytes.size());
+    const bool ask = paced && !bytes.empty() && pacer.ShouldAsk(now, bytes.size(), repaint);
     if (measure)
         pacer.AskedAlone(now);
     if (paced && !bytes.empty())
-        pacer.Wrote(now, bytes.size(), ask);
+        pacer.Wrote(now, bytes.size(), ask, repaint);
     if (measure || ask) {
         frame.assign(measure ? positionRequest : "").append(bytes).append(ask ? positionRequest : "");
         terminal.Write(frame.data(), frame.size());
     } else if (!bytes.empty()) {
         terminal.Write(bytes.data(), bytes.size());
     }
-    if (presenter.TakeExitSequenceChange())
-        terminal.SetExitSequence(presenter.ExitSequence().data(), presenter.ExitSequence().size());
 }
 
 // An answer still on its way would reach whatever reads the terminal next, the shell: it is

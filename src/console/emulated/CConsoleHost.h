@@ -5,6 +5,7 @@
 #include "CKeyQueue.h"
 #include "CPresenter.h"
 #include "CScreenBuffer.h"
+#include "CSizeNotice.h"
 #include "CStdoutCapture.h"
 #include "CTerminalIo.h"
 
@@ -17,7 +18,8 @@
 
 // The emulated console on a terminal: the screen buffer the console functions work on, shown on
 // the terminal whenever a person could be looking (before a sleep, before a key read that waits,
-// at the end), and the key codes decoded from what the terminal sends.
+// at the end), and the key codes decoded from what the terminal sends. While the terminal is
+// smaller than the game, a notice says so in place of the game, whose time stands still.
 class CConsoleHost {
 public:
     // The running console; the first call starts it on the process's terminal and arranges for
@@ -54,7 +56,10 @@ private:
     static bool Utf8Locale();
     int TerminalColumns();
     int TerminalRows();
+    void TakeResize();
     void Refit();
+    CScreenBuffer& Shown();
+    void HoldWhileTooSmall();
     void Present(bool last = false);
     void AwaitAnswer();
     int WaitLimit();
@@ -68,6 +73,10 @@ private:
     CTerminalIo& terminal;
     const CTerminalTraits traits;  // read once: they hold for the whole run
     CScreenBuffer screen;
+    int terminalColumns;  // the terminal's size as last taken
+    int terminalRows;
+    CSizeNotice notice;
+    bool leaving = false;  // an Esc let through the notice waits for the game, which ends on it
     CPresenter presenter;
     CFramePacer pacer;
     std::string frame;  // a frame with its requests

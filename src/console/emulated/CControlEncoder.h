@@ -16,6 +16,9 @@ public:
     // A colour for Colours is an ANSI colour from 0 to 15, or one of these.
     static constexpr int defaultColour = -1;  // the terminal's default: SGR 39 or 49
     static constexpr int unchanged = -2;      // left as it is: its parameter left out
+    // Reverse video for Colours, which swaps the colours a cell is shown in: on (SGR 7), off
+    // (SGR 27), or left as it is.
+    enum class EReverse { unchanged, on, off };
 
     // `utf8`: the terminal shows UTF-8; otherwise glyphs are sent as ASCII look-alikes.
     explicit CControlEncoder(bool utf8);
@@ -26,10 +29,11 @@ public:
     // green 2, red 4, ANSI's the other way round; the fourth bit, bright, is 8 in both.
     static int AnsiColour(int attributeColour);
 
-    // SGR: "ESC [ 0 ; foreground ; background m", each parameter only where it is wanted; 0
-    // turns bold, underline and the like off, and the colours back to the default. Nothing at
-    // all where none is wanted.
-    static int Colours(bool reset, int foreground, int background, std::string* bytes = nullptr);
+    // SGR: "ESC [ 0 ; 7 ; foreground ; background m", each parameter only where it is wanted;
+    // 0 turns bold, underline, reverse video and the like off, and the colours back to the
+    // default. Nothing at all where none is wanted.
+    static int Colours(bool reset, int foreground, int background, std::string* bytes = nullptr,
+                       EReverse reverse = EReverse::unchanged);
     // CUP with the 1s left out: ESC[H, ESC[5H, ESC[;5H, ESC[5;5H.
     static int Position(int x, int y, std::string* bytes = nullptr);
     // CUP with both its parameters, as a literal port of the console functions writes it.
@@ -124,14 +128,16 @@ inline int CControlEncoder::Parameter(int code, int index, std::string* bytes)
     return separator + AddNumber(code, bytes);
 }
 
-inline int CControlEncoder::Colours(bool reset, int foreground, int background, std::string* bytes)
+inline int CControlEncoder::Colours(bool reset, int foreground, int background, std::string* bytes, EReverse reverse)
 {
-    if (!reset && foreground == unchanged && background == unchanged)
+    if (!reset && reverse == EReverse::unchanged && foreground == unchanged && background == unchanged)
         return 0;
     int size = Add("\x1b[", bytes);
     int parameters = 0;
     if (reset)
         size += Parameter(0, parameters++, bytes);
+    if (reverse != EReverse::unchanged)
+        size += Parameter(reverse == EReverse::on ? 7 : 27, parameters++, bytes);
     if (foreground != unchanged) {
         const int code = foreground == defaultColour ? 39 : foreground < 8 ? 30 + foreground : 90 + foreground - 8;
         size += Parameter(code, parameters++, bytes);

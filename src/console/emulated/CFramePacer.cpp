@@ -20,9 +20,9 @@ bool CFramePacer::MaySend(long long now) const
 }
 
 // A large frame always asks; held to the round trip, every frame does; keeping up, one a second.
-bool CFramePacer::ShouldAsk(long long now, std::size_t bytes) const
+bool CFramePacer::ShouldAsk(long long now, std::size_t bytes, bool repaint) const
 {
-    if (bytes >= largeFrameBytes)
+    if (Large(bytes, repaint))
         return true;
     if (!answered)
         return false;
@@ -62,7 +62,7 @@ long long CFramePacer::OwedUntil() const
     return newest.at + newest.transferMs + LeastRoundTrip() + AskAgainMs();
 }
 
-void CFramePacer::Wrote(long long now, std::size_t bytes, bool asked)
+void CFramePacer::Wrote(long long now, std::size_t bytes, bool asked, bool repaint)
 {
     const auto size = static_cast<long long>(bytes);
     written += size;
@@ -71,7 +71,7 @@ void CFramePacer::Wrote(long long now, std::size_t bytes, bool asked)
     sinceRequest += size;
     if (!asked)
         return;
-    if (bytes >= largeFrameBytes)
+    if (Large(bytes, repaint))
         largeShows = written;
     Asked(now, true, oneWrite);
 }

@@ -44,8 +44,10 @@ public:
 
     // Whether a frame may go out now.
     bool MaySend(long long now) const;
-    // Whether a frame of `bytes` going out now asks for an answer.
-    bool ShouldAsk(long long now, std::size_t bytes) const;
+    // Whether a frame of `bytes` going out now asks for an answer. A `repaint` (the whole screen
+    // drawn again) counts as a large frame whatever its bytes, so that resizes one after another
+    // never pile repaints up in a terminal that has stopped reading.
+    bool ShouldAsk(long long now, std::size_t bytes, bool repaint) const;
     // Whether a request goes out ahead of the frame going out now, to measure the round trip of an
     // empty link afresh.
     bool ShouldMeasure(long long now) const;
@@ -61,7 +63,7 @@ public:
     long long OwedUntil() const;
 
     // A frame of `bytes` went out at `now`, with a request after it where `asked`.
-    void Wrote(long long now, std::size_t bytes, bool asked);
+    void Wrote(long long now, std::size_t bytes, bool asked, bool repaint);
     // A request went out alone: one ahead of a frame, the first at the start, or one asked again,
     // when those out before are given up for lost (their answers may yet come, before its own).
     void AskedAlone(long long now);
@@ -78,6 +80,7 @@ private:
         bool again;            // asked again: its answer may be one given up before (Karn)
     };
 
+    static bool Large(std::size_t bytes, bool repaint) { return repaint || bytes >= largeFrameBytes; }
     long long LeastRoundTrip() const;
     double BytesPerMs() const;
     long long AskAgainMs() const;

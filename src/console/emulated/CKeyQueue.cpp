@@ -75,6 +75,23 @@ void CKeyQueue::DropStale(long long now)
     }
 }
 
+// The keys that stay move up in place, in their order.
+bool CKeyQueue::KeepOnly(const CKey& kept)
+{
+    bool found = false;
+    auto staying = waiting.begin();
+    waitingCodes = 0;
+    for (const CWaiting& key : waiting) {
+        if (!key.begun && (found || !(key.key == kept)))
+            continue;
+        found = found || !key.begun;
+        waitingCodes += key.begun ? 1 : static_cast<std::size_t>(key.key.Size());
+        *staying++ = key;
+    }
+    waiting.erase(staying, waiting.end());
+    return found;
+}
+
 int CKeyQueue::Take()
 {
     CWaiting& next = waiting.front();

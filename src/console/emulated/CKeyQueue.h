@@ -25,6 +25,10 @@ public:
     // Drops the keys that have waited too long by `now`; a pair already begun stays.
     void DropStale(long long now);
 
+    // Drops every key waiting but the first copy of `kept`, and the second code of a pair begun;
+    // returns whether that copy waits.
+    bool KeepOnly(const CKey& kept);
+
     bool Empty() const { return waiting.empty(); }
     // The next code; the queue must not be empty.
     int Take();

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -24,8 +25,8 @@ bool SameBytes(const CCell& cell, const CCell& other)
 
 }  // namespace
 
-CPresenter::CPresenter(bool utf8, int columnsShown, int rowsShown, bool backgroundErase)
-    : terminalColumns(columnsShown), terminalRows(rowsShown), screen(utf8, backgroundErase)
+CPresenter::CPresenter(bool utf8, int columnsShown, int rowsShown, bool backgroundErase, CTerminalLooks looks)
+    : terminalColumns(columnsShown), terminalRows(rowsShown), screen(utf8, backgroundErase, std::move(looks))
 {
     UpdateExitSequence();
 }
@@ -41,8 +42,9 @@ CPresenter::CShown CPresenter::Shown(const CCell& cell) const
 {
     const auto foreground = static_cast<unsigned char>(CControlEncoder::AnsiColour(cell.attribute & 0x0F));
     const auto background = static_cast<unsigned char>(CControlEncoder::AnsiColour(cell.attribute >> 4 & 0x0F));
-    if (!screen.Utf8() && cell.glyph == solidGlyph)
-        return {' ', 0, foreground, true, true};  // a solid cell is a space in its colour
+    // A solid cell is a space in its colour, but where the terminal's own block fills the cell.
+    if (cell.glyph == solidGlyph && !(screen.Utf8() && screen.Looks().fillingBlocks))
+        return {' ', 0, foreground, true, true};
     const bool blank = screen.Utf8()
                            ? cell.glyph == ' ' || cell.glyph == 0 || (cell.glyph == solidGlyph && foreground == background)
                            : Cp437ToAscii(cell.glyph) == ' ';
@@ -73,8 +75,10 @@ const std::string& CPresenter::Present(CScreenBuffer& buffer)
 {
     out.clear();
     Fit(buffer);
+    repainted = false;
     if (Columns() <= 0 || Rows() <= 0)
         return out;
+    repainted = repaint;
     if (repaint) {
         // What the terminal shows is unknown, its cursor and colours too: start from a clear
         // screen.
@@ -93,6 +97,7 @@ const std::string& CPresenter::Present(CScreenBuffer& buffer)
             }
         }
     }
+    screen.ShapeCursor(out);
     pieces.clear();
     for (const CChangedSpan& span : changes) {
         CollectPieces(buffer, span);
@@ -197,7 +202,7 @@ void CPresenter::CollectPieces(const CScreenBuffer& buffer, const CChangedSpan& 
         const CShown shown = Shown(cells[x]);
         if (screen.At(x, y) == shown)
             continue;
-        if (shown.blank && screen.ErasesInBackground()) {
+        if (shown.blank && screen.ErasesIn(shown.background)) {
             int spaces = 0;
             const int end = EraseEnd(buffer, x, span, shown.background, spaces);
             if (end > x) {

@@ -10,7 +10,8 @@
 // Brings a terminal's screen to the state of a screen buffer in as few bytes as it can: only
 // cells that changed since the terminal last showed them, drawn first in the colours already
 // set and each next from where the cursor is, by the shortest cursor moves, with blank cells
-// in their cheapest form. It plans: which cells changed, the pieces they are drawn in, their
+// in their cheapest form, and solid cells as spaces in their colour where the terminal's own
+// block glyph may not fill the cell. It plans: which cells changed, the pieces they are drawn in, their
 // order and the moves between them, against what the terminal shows (CTerminalScreen), which
 // sends each control it chose; what each control costs, the encoder tells (CControlEncoder).
 // It does no I/O: it returns the bytes to write.
@@ -19,7 +20,8 @@ public:
     // `utf8`: the terminal shows UTF-8; otherwise glyphs are drawn as ASCII look-alikes.
     // `backgroundErase`: the terminal erases cells in the background colour set, so that blank
     // runs and a clear screen cost a control each; otherwise blanks are written as spaces.
-    CPresenter(bool utf8, int columns, int rows, bool backgroundErase = true);
+    // `looks`: how the terminal shows bright backgrounds, solid cells and its cursor.
+    CPresenter(bool utf8, int columns, int rows, bool backgroundErase = true, CTerminalLooks looks = {});
 
     // After a resize, or a resume, what the terminal shows is unknown: the next presentation
     // clears it and draws every cell again.
@@ -33,14 +35,18 @@ public:
     // Whether a presentation would send nothing: nothing written since the last one, the cursor
     // where the buffer's is and no repaint due.
     bool UpToDate(const CScreenBuffer& buffer) const;
+    // Whether the last presentation cleared the terminal and drew every cell again.
+    bool Repainted() const { return repainted; }
 
-    // The bytes that hand the terminal back: colours reset and the cursor at the start of the
-    // row below the last one drawn, so that what comes next does not cover the screen.
+    // The bytes that hand the terminal back: colours reset, the terminal's own cursor shape where
+    // the underline was asked for, and the cursor at the start of the row below the last one
+    // drawn, so that what comes next does not cover the screen.
     const std::string& ExitSequence() const { return screen.ExitSequence(); }
-    // The longest of them: the colours reset, the cursor on the last row of the tallest terminal
-    // there can be (its row the largest int) and a line feed. A terminal keeps room for this much,
-    // so that it never cuts one short.
-    static constexpr std::size_t longestExitSequence = sizeof "\x1b[0m" - 1 + sizeof "\x1b[2147483647H" - 1 + 1;
+    // The longest of them: the colours reset, the longest cursor shape sent, the cursor on the
+    // last row of the tallest terminal there can be (its row the largest int) and a line feed. A
+    // terminal keeps room for this much, so that it never cuts one short.
+    static constexpr std::size_t longestExitSequence =
+        sizeof "\x1b[0m" - 1 + CTerminalScreen::mostCursorShapeBytes + sizeof "\x1b[2147483647H" - 1 + 1;
     // True, once, after a presentation has changed the exit sequence.
     bool TakeExitSequenceChange() { return screen.TakeExitSequenceChange(); }
 
@@ -96,5 +102,6 @@ private:
     std::vector<CChangedSpan> changes;  // this presentation's, and its pieces
     std::vector<CPiece> pieces;
     bool repaint = false;
+    bool repainted = false;
     std::string out;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CTerminalLooks.h"
+
 #include <cstddef>
 
 // A new backend (a folder beside tty/ and web/) provides:
@@ -16,10 +18,8 @@
 // time has passed, more when typed input (or a signal, or the output held back all written) woke
 // it early.
 
-// What a backend tells the host once, at the start, of itself: facts that hold for the whole run.
-// What the terminal can show beyond cells in 16 colours (the shapes of its cursor, how many
-// colours it has) belongs here too, read where the backend learns it (the terminfo entry, the
-// page).
+// What a backend tells the host once, at the start, of itself: facts that hold for the whole run,
+// read where the backend learns them (the terminfo entry, the page).
 struct CTerminalTraits {
     // Whether the terminal may be at the far end of a link that holds bytes back (a remote
     // session, a relay), so that only its answer to a cursor position request tells what it has
@@ -31,6 +31,9 @@ struct CTerminalTraits {
     // Whether what the process prints goes into this console, whatever standard output is: it
     // does into the process's own terminal, not into one a program opens beside its own output.
     bool takesStandardOutput = true;
+    // How it shows bright backgrounds, solid cells and its cursor: by default bright backgrounds,
+    // its block glyphs not taken to fill their cells, and the cursor's shape left as it is.
+    CTerminalLooks looks{};
 };
 
 // The terminal as the console host reaches it: bytes in, bytes out, a clock and the terminal's

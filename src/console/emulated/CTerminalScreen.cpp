@@ -1,8 +1,15 @@
 #include "CTerminalScreen.h"
 
 #include <algorithm>
+#include <utility>
 
-CTerminalScreen::CTerminalScreen(bool utf8, bool erasesInBackground) : encoder(utf8), backgroundErase(erasesInBackground) {}
+// A cursor shape longer than the exit sequence keeps room for is left alone, the request with it.
+CTerminalScreen::CTerminalScreen(bool utf8, bool erasesInBackground, CTerminalLooks terminalLooks)
+    : encoder(utf8), backgroundErase(erasesInBackground), looks(std::move(terminalLooks))
+{
+    if (looks.underlineCursor.size() > mostCursorShapeBytes || looks.ownCursor.size() > mostCursorShapeBytes)
+        looks.underlineCursor.clear();
+}
 
 void CTerminalScreen::Resize(int newColumns, int newRows)
 {
@@ -25,7 +32,9 @@ void CTerminalScreen::Forget()
 {
     cursorX = cursorY = -1;
     foreground = background = -1;
+    reversed = false;
     attributesReset = false;
+    cursorShaped = false;
 }
 
 void CTerminalScreen::SetColours(int newForeground, int newBackground, std::string& bytes)
@@ -33,11 +42,14 @@ void CTerminalScreen::SetColours(int newForeground, int newBackground, std::stri
     if (Colours(newForeground, newBackground, &bytes) == 0)
         return;
     if (!attributesReset)
-        foreground = -1;  // the default until set
+        foreground = background = -1;  // the default until set
     attributesReset = true;
-    if (newForeground >= 0)
-        foreground = newForeground;
-    background = newBackground;
+    reversed = Reversed(newForeground, newBackground);
+    const int setsForeground = reversed ? newBackground : newForeground;
+    if (setsForeground >= 0)
+        foreground = setsForeground;
+    if (!reversed)
+        background = newBackground;
 }
 
 void CTerminalScreen::Position(int x, int y, std::string& bytes)
@@ -70,18 +82,18 @@ void CTerminalScreen::Put(unsigned char glyph, std::string& bytes)
     encoder.Glyph(glyph, &bytes);
     const bool blank = glyph == ' ';
     // Written in colours not known, the cell is not known either.
-    const bool known = background >= 0 && (blank || foreground >= 0);
+    const bool known = Background() >= 0 && (blank || Foreground() >= 0);
     Set(cursorX, cursorY,
-        {glyph, static_cast<unsigned char>(blank || !known ? 0 : foreground), static_cast<unsigned char>(known ? background : 0),
+        {glyph, static_cast<unsigned char>(blank || !known ? 0 : Foreground()), static_cast<unsigned char>(known ? Background() : 0),
          blank, known});
     cursorX = cursorX + 1 < columns ? cursorX + 1 : -1;
 }
 
 // What an erased cell shows: a blank in the background in force, or, where the terminal erases in
-// its default colours, nothing known.
+// its default colours or in reverse video, nothing known.
 CTerminalScreen::CCell CTerminalScreen::Erased() const
 {
-    if (!backgroundErase || background < 0)
+    if (!backgroundErase || reversed || background < 0)
         return CCell{};
     return {' ', 0, static_cast<unsigned char>(background), true, true};
 }
@@ -105,6 +117,14 @@ void CTerminalScreen::Clear(std::string& bytes)
     std::fill(drawnInRow.begin(), drawnInRow.end(), Drawn(erased) ? columns : 0);
 }
 
+void CTerminalScreen::ShapeCursor(std::string& bytes)
+{
+    if (cursorShaped || looks.underlineCursor.empty())
+        return;
+    bytes += looks.underlineCursor;
+    cursorShaped = cursorShapeAsked = true;
+}
+
 bool CTerminalScreen::TakeExitSequenceChange()
 {
     const bool changed = exitSequenceChanged;
@@ -112,16 +132,19 @@ bool CTerminalScreen::TakeExitSequenceChange()
     return changed;
 }
 
-// Nearly every frame leaves both the row and the height as they were.
+// Nearly every frame leaves the row, the height and the cursor's shape as they were.
 void CTerminalScreen::UpdateExitSequence(int height)
 {
     const int row = RowBelowDrawing(height);
-    if (row == exitRow && height == exitHeight)
+    if (row == exitRow && height == exitHeight && cursorShapeAsked == exitCursorShape)
         return;
     exitRow = row;
     exitHeight = height;
+    exitCursorShape = cursorShapeAsked;
     exitSequence.clear();
     CControlEncoder::Colours(true, CControlEncoder::unchanged, CControlEncoder::unchanged, &exitSequence);
+    if (cursorShapeAsked)
+        exitSequence += looks.ownCursor;
     if (row < height) {
         CControlEncoder::Position(0, row, &exitSequence);
     } else if (height > 0) {

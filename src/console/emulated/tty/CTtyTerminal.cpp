@@ -176,7 +176,12 @@ void CTtyTerminal::HangUp()
 // its type's.
 CTerminalTraits CTtyTerminal::Traits()
 {
-    return {.pacedByAnswers = true, .erasesInBackground = ProcessTerminalErasesInBackground(), .takesStandardOutput = true};
+    // The cursor's shape asked for by the looks of the terminal's type is given back by the exit
+    // sequence, which every way out writes.
+    return {.pacedByAnswers = true,
+            .erasesInBackground = ProcessTerminalErasesInBackground(),
+            .takesStandardOutput = true,
+            .looks = TerminalLooks(std::getenv("TERM"))};
 }
 
 // A read that does not wait, with no output to write meanwhile, reads at once: the descriptor
