@@ -206,7 +206,9 @@ std::vector<CCounted> CountFramesOfEach(int frames, const CVtScreen& intro, cons
 {
     const std::string replayFrame = "ShowReplayedFrame*";
     std::vector<CCounted> counted;
-    counted.push_back({"the game (the real binary)", CountFrames({PADDLE_PROGRAM}, "Sleep(unsigned int)", frames, intro)});
+    // The game's frames are cut at their write(), one a steady frame: its own functions may be
+    // inlined where they are called.
+    counted.push_back({"the game (the real binary)", CountFrames({PADDLE_PROGRAM}, "write", frames, intro)});
     if (!ncursesVersion.empty())
         counted.push_back({ncursesVersion + " (replayed)",
                            CountFrames({PADDLE_REPLAY, "ncurses", std::to_string(frames)}, replayFrame, frames, intro)});

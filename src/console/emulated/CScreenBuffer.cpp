@@ -63,13 +63,22 @@ void CScreenBuffer::TouchRow(int y, int first, int end)
 
 void CScreenBuffer::Write(const char* text, std::size_t size)
 {
-    for (std::size_t i = 0; i < size;) {
-        // The glyphs up to the next control byte or the row's end go in one run.
-        const std::size_t run = PutRun(text + i, std::min(size - i, static_cast<std::size_t>(width - cursorX)));
-        i += run;
-        if (run > 0 || i == size)
+    const char* const end = text + size;
+    while (text != end) {
+        // The glyphs up to the next byte that acts or the row's end go in one run.
+        const char* const run = text;
+        const char* const runEnd = text + std::min(static_cast<std::size_t>(end - text), static_cast<std::size_t>(width - cursorX));
+        CCell* cell = &Cell(cursorX, cursorY);
+        CCell written{' ', true, attribute};
+        for (; text != runEnd && !Acts(static_cast<unsigned char>(*text)); ++text) {
+            written.glyph = static_cast<unsigned char>(*text);
+            *cell++ = written;
+        }
+        if (text != run) {
+            Wrote(static_cast<int>(text - run));
             continue;
-        switch (text[i++]) {
+        }
+        switch (*text++) {
         case '\r':
             cursorX = 0;
             break;
@@ -80,9 +89,10 @@ void CScreenBuffer::Write(const char* text, std::size_t size)
             cursorX = std::max(cursorX - 1, 0);
             break;
         case '\t':
-            do
-                PutRun(" ", 1);
-            while (cursorX % tabWidth != 0);
+            do {
+                Cell(cursorX, cursorY) = CCell{' ', true, attribute};
+                Wrote(1);
+            } while (cursorX % tabWidth != 0);
             break;
         default:  // BEL
             break;
@@ -90,24 +100,14 @@ void CScreenBuffer::Write(const char* text, std::size_t size)
     }
 }
 
-// The glyphs from the cursor on, up to `most` of them or the first byte that acts, all in the
-// cursor's row; returns how many.
-std::size_t CScreenBuffer::PutRun(const char* glyphs, std::size_t most)
+// The `count` cells from the cursor on, all in its row, have been written: they are touched, and
+// the cursor goes past them.
+void CScreenBuffer::Wrote(int count)
 {
-    CCell* const cell = &Cell(cursorX, cursorY);
-    CCell written{' ', true, attribute};
-    std::size_t count = 0;
-    for (; count < most && !Acts(static_cast<unsigned char>(glyphs[count])); ++count) {
-        written.glyph = static_cast<unsigned char>(glyphs[count]);
-        cell[count] = written;
-    }
-    if (count == 0)
-        return 0;
-    TouchRow(cursorY, cursorX, cursorX + static_cast<int>(count));
-    cursorX += static_cast<int>(count);
+    TouchRow(cursorY, cursorX, cursorX + count);
+    cursorX += count;
     if (cursorX == width)
         NewLine();
-    return count;
 }
 
 void CScreenBuffer::NewLine()

@@ -64,7 +64,7 @@ private:
         int end;  // first == end: not written to
     };
 
-    std::size_t PutRun(const char* glyphs, std::size_t most);
+    void Wrote(int count);
     void Touch(int x, int y, std::size_t count);
     void TouchRow(int y, int first, int end);
     void NewLine();
