@@ -67,7 +67,8 @@ void CScreenBuffer::Write(const char* text, std::size_t size)
     while (text != end) {
         // The glyphs up to the next byte that acts or the row's end go in one run.
         const char* const run = text;
-        const char* const runEnd = text + std::min(static_cast<std::size_t>(end - text), static_cast<std::size_t>(width - cursorX));
+        const char* const runEnd =
+            text + std::min(static_cast<std::size_t>(end - text), static_cast<std::size_t>(width - cursorX));
         CCell* cell = &Cell(cursorX, cursorY);
         CCell written{' ', true, attribute};
         for (; text != runEnd && !Acts(static_cast<unsigned char>(*text)); ++text) {

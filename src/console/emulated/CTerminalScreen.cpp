@@ -84,8 +84,8 @@ void CTerminalScreen::Put(unsigned char glyph, std::string& bytes)
     // Written in colours not known, the cell is not known either.
     const bool known = Background() >= 0 && (blank || Foreground() >= 0);
     Set(cursorX, cursorY,
-        {glyph, static_cast<unsigned char>(blank || !known ? 0 : Foreground()), static_cast<unsigned char>(known ? Background() : 0),
-         blank, known});
+        {glyph, static_cast<unsigned char>(blank || !known ? 0 : Foreground()),
+         static_cast<unsigned char>(known ? Background() : 0), blank, known});
     cursorX = cursorX + 1 < columns ? cursorX + 1 : -1;
 }
 
