@@ -24,19 +24,24 @@ constexpr double slackMs = 10000;
 // Time the game gets to end once it has closed the terminal.
 constexpr auto endGrace = std::chrono::seconds(10);
 
-// Whether the screen shows every cell that `expected` has written.
+// Whether the screen shows every cell that `expected` has written: its character and colours, a
+// blank its background alone (ncurses writes spaces where the game's console erases).
 bool Shows(const CVtScreen& screen, const CVtScreen& expected)
 {
     for (int y = 0; y < expected.Rows(); ++y)
-        for (int x = 0; x < expected.Columns(); ++x)
-            if (expected.At(x, y).written && !(screen.At(x, y) == expected.At(x, y)))
+        for (int x = 0; x < expected.Columns(); ++x) {
+            const CVtScreen::CCell& want = expected.At(x, y);
+            const CVtScreen::CCell& shown = screen.At(x, y);
+            if (want.written && (shown.character != want.character || shown.background != want.background ||
+                                 (want.character != U' ' && shown.foreground != want.foreground)))
                 return false;
+        }
     return true;
 }
 
 }  // namespace
 
-CTerminalRun RunInTerminal(const std::string& program, int frames, const CVtScreen& intro, double escDelayMs)
+CTerminalRun RunInTerminal(const std::vector<std::string>& command, int frames, const CVtScreen& intro, double escDelayMs)
 {
     CTerminalRun run;
     CPseudoTerminal terminal(80, 25);
@@ -48,7 +53,7 @@ CTerminalRun RunInTerminal(const std::string& program, int frames, const CVtScre
     options.session = true;
     options.controllingTerminal = terminal.Slave();
     const double start = NowMs();
-    CChildProcess game({program}, options);
+    CChildProcess game(command, options);
     terminal.CloseSlave();
     clockid_t cpuClock{};
     clock_getcpuclockid(game.Pid(), &cpuClock);

@@ -25,8 +25,8 @@ struct CTerminalRun {
     double escToEndMs = -1;  // from Esc to the game's end, when the terminal closed
 };
 
-// Starts `program` in an 80x25 pseudo-terminal with TERM=xterm-256color in the C.UTF-8 locale,
-// waits until the terminal shows every cell that `intro` shows, closes the box with Space,
-// lets `frames` frames pass without keys and, `escDelayMs` after the last of them, ends the
-// game with Esc.
-CTerminalRun RunInTerminal(const std::string& program, int frames, const CVtScreen& intro, double escDelayMs = 0);
+// Starts `command` (the game, or a program that draws as it does) in an 80x25 pseudo-terminal
+// with TERM=xterm-256color in the C.UTF-8 locale, waits until the terminal shows every cell that
+// `intro` shows, closes the box with Space, lets `frames` frames pass without keys and,
+// `escDelayMs` after the last of them, ends the game with Esc.
+CTerminalRun RunInTerminal(const std::vector<std::string>& command, int frames, const CVtScreen& intro, double escDelayMs = 0);

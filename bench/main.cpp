@@ -2,13 +2,15 @@
 // same console calls replayed through the game's console, ncurses and a literal port; how soon
 // Esc ends the game; then microbenchmarks of the presenter and the key decoder.
 //
-// --check: exit with 1 where the bytes or write() calls per steady frame miss their goals, the
-// figures that do not depend on the machine's speed; times never fail it.
+// --check: exit with 1 where the bytes, write() calls, instructions or system calls per steady
+// frame miss their goals, the figures that do not depend on the machine's speed; times never fail
+// it.
 
 #include "CConsoleRecording.h"
 #include "CFrameEncoder.h"
 #include "CPseudoTerminal.h"
 #include "CVtScreen.h"
+#include "CallgrindCounts.h"
 #include "LinkFigures.h"
 #include "LinkRun.h"
 #include "Microbenchmarks.h"
@@ -41,6 +43,8 @@ constexpr int replayRuns = 5;
 constexpr double mostMedianBytes = 46;
 constexpr double mostMeanBytes = 50;
 constexpr double mostWrites = 1;
+constexpr double mostInstructions = 20000;  // median, counted by callgrind
+constexpr double mostSystemCalls = 4;       // median
 // Esc is pressed this many times, each in a game of its own after the settling frames, at a
 // random moment of the 50 ms frame.
 constexpr int escPresses = 10;
@@ -88,7 +92,8 @@ std::optional<COptions> ParseOptions(int argc, char** argv)
             std::fprintf(stderr,
                          "usage: %s [--frames=N] [--check] [Google Benchmark options]\n"
                          "  N: frames to play, more than %d (default 200)\n"
-                         "  --check: exit with 1 where the bytes or write() calls per frame miss their goals\n",
+                         "  --check: exit with 1 where the bytes, write() calls, instructions or system calls per frame\n"
+                         "    miss their goals\n",
                          argv[0], settlingFrames);
             return std::nullopt;
         }
@@ -143,7 +148,7 @@ std::vector<double> EscLatencies(const CVtScreen& intro)
     std::uniform_real_distribution<double> moment(0, frameMs);
     std::vector<double> latencies;
     for (int press = 0; press < escPresses; ++press) {
-        const CTerminalRun run = RunInTerminal(PADDLE_PROGRAM, settlingFrames + 1, intro, moment(random));
+        const CTerminalRun run = RunInTerminal({PADDLE_PROGRAM}, settlingFrames + 1, intro, moment(random));
         if (!run.failure.empty() || run.escToEndMs < 0)
             throw std::runtime_error(std::string(PADDLE_PROGRAM) + ": " +
                                      (run.failure.empty() ? "Esc did not end the game" : run.failure));
@@ -187,6 +192,49 @@ void ReportRun(const CTerminalRun& run, const CRunFigures& figures, const std::v
                 requests, requestBytes / (frames - settlingFrames));
     std::printf("  Esc alone to the game's end    median %.1f ms, %.1f to %.1f ms (%zu presses at random moments of the frame)\n",
                 Median(escLatencies), Minimum(escLatencies), Maximum(escLatencies), escLatencies.size());
+}
+
+// Instructions and system calls per steady frame, each counted in a run of its own under
+// callgrind: the real game, the same frames through ncurses, and the floor, a program that writes
+// the game's bytes at the game's pace, one write() a frame.
+struct CCounted {
+    std::string name;
+    CFrameCounts counts;
+};
+
+std::vector<CCounted> CountFramesOfEach(int frames, const CVtScreen& intro, const std::string& ncursesVersion)
+{
+    const std::string replayFrame = "ShowReplayedFrame*";
+    std::vector<CCounted> counted;
+    // The game's frames are cut at their write(), one a steady frame: its own functions may be
+    // inlined where they are called.
+    counted.push_back({"the game (the real binary)", CountFrames({PADDLE_PROGRAM}, "write", frames, intro)});
+    if (!ncursesVersion.empty())
+        counted.push_back({ncursesVersion + " (replayed)",
+                           CountFrames({PADDLE_REPLAY, "ncurses", std::to_string(frames)}, replayFrame, frames, intro)});
+    counted.push_back({"the floor (its bytes alone)",
+                       CountFrames({PADDLE_REPLAY, "floor", std::to_string(frames)}, replayFrame, frames, intro)});
+    return counted;
+}
+
+void ReportCounts(const std::vector<CCounted>& counted, double gameCpuUs, double floorCpuUs)
+{
+    std::printf("\nPer steady frame, counted by valgrind's callgrind, each from a frame's start to the next one's, its wait\n"
+                "included (the system calls without the clock's, which the vDSO answers with none):\n");
+    std::printf("  %-30s %12s %9s %9s   %12s %6s %5s\n", "", "instructions", "mean", "max", "system calls", "mean", "max");
+    for (const CCounted& each : counted) {
+        if (!each.counts.failure.empty()) {
+            std::printf("  %-30s not counted: %s\n", each.name.c_str(), each.counts.failure.c_str());
+            continue;
+        }
+        const CFrameCounts& counts = each.counts;
+        std::printf("  %-30s %12.0f %9.0f %9.0f   %12.0f %6.2f %5.0f\n", each.name.c_str(), Median(counts.instructions),
+                    Mean(counts.instructions), Maximum(counts.instructions), Median(counts.systemCalls), Mean(counts.systemCalls),
+                    Maximum(counts.systemCalls));
+    }
+    std::printf("  CPU per steady frame (the whole loop), the game against the floor in the same terminal: median %.1f us "
+                "against %.1f us, %.2f times\n",
+                gameCpuUs, floorCpuUs, floorCpuUs > 0 ? gameCpuUs / floorCpuUs : 0.0);
 }
 
 void ReportEncodings(const std::vector<CEncoding>& encodings)
@@ -254,9 +302,10 @@ const char* Verdict(bool met)
     return met ? "met" : "MISSED";
 }
 
-// The targets, met or missed; true where the goals for bytes and write() calls, which the
-// game's console shows the same on every machine, are met.
-bool ReportTargets(const CTerminalRun& run, const CRunFigures& figures, const CEncoding& game, const CEncoding* ncurses)
+// The targets, met or missed; true where the goals for bytes, write() calls, instructions and
+// system calls, which are the same on every machine of a kind, are met.
+bool ReportTargets(const CTerminalRun& run, const CRunFigures& figures, const CEncoding& game, const CEncoding* ncurses,
+                   const CFrameCounts& counts)
 {
     const double writes = Maximum(game.writes);
     const double median = Median(game.bytes);
@@ -265,10 +314,17 @@ bool ReportTargets(const CTerminalRun& run, const CRunFigures& figures, const CE
     const bool writesMet = writes <= mostWrites;
     const bool medianMet = median <= mostMedianBytes;
     const bool meanMet = mean <= mostMeanBytes;
+    const bool counted = counts.failure.empty();
+    const bool instructionsMet = counted && Median(counts.instructions) <= mostInstructions;
+    const bool systemCallsMet = counted && Median(counts.systemCalls) <= mostSystemCalls;
     std::printf("\nTargets at 80x25:\n");
     std::printf("  one write() per frame                        %s (max %.0f)\n", Verdict(writesMet), writes);
     std::printf("  bytes per frame, median at most %.0f           %s (%.0f)\n", mostMedianBytes, Verdict(medianMet), median);
     std::printf("  bytes per frame, mean at most %.0f             %s (%.2f)\n", mostMeanBytes, Verdict(meanMet), mean);
+    std::printf("  instructions per frame, median at most %.0f %s (%.0f)\n", mostInstructions, Verdict(instructionsMet),
+                counted ? Median(counts.instructions) : 0.0);
+    std::printf("  system calls per frame, median at most %.0f     %s (%.0f)\n", mostSystemCalls, Verdict(systemCallsMet),
+                counted ? Median(counts.systemCalls) : 0.0);
     if (ncurses != nullptr)
         std::printf("  CPU per frame below ncurses                  %s (%.2f us against %.2f us)\n",
                     Verdict(Median(game.cpuUs) < Median(ncurses->cpuUs)), Median(game.cpuUs), Median(ncurses->cpuUs));
@@ -277,7 +333,7 @@ bool ReportTargets(const CTerminalRun& run, const CRunFigures& figures, const CE
     std::printf("  frame period median within 0.3 ms of 50 ms   %s (%.3f ms)\n", Verdict(std::abs(period - frameMs) <= 0.3),
                 period);
     std::printf("  introduction box within 5 ms of the start    %s (%.2f ms)\n\n", Verdict(run.introMs <= 5), run.introMs);
-    return writesMet && medianMet && meanMet;
+    return writesMet && medianMet && meanMet && instructionsMet && systemCallsMet;
 }
 
 int Run(const COptions& options)
@@ -295,7 +351,7 @@ int Run(const COptions& options)
     CVtScreen intro(80, 25);
     intro.Feed(replayed.front());
 
-    const CTerminalRun run = RunInTerminal(PADDLE_PROGRAM, frames, intro);
+    const CTerminalRun run = RunInTerminal({PADDLE_PROGRAM}, frames, intro);
     if (!run.failure.empty()) {
         std::fprintf(stderr, "%s: %s\n", PADDLE_PROGRAM, run.failure.c_str());
         return 1;
@@ -313,18 +369,25 @@ int Run(const COptions& options)
     const CRunFigures figures = Figures(run, frames);
     ReportRun(run, figures, replayed, frames, escLatencies);
     ReportEncodings(encodings);
+    const CTerminalRun floorRun = RunInTerminal({PADDLE_REPLAY, "floor", std::to_string(frames)}, frames, intro);
+    if (!floorRun.failure.empty())
+        throw std::runtime_error(std::string(PADDLE_REPLAY) + ": " + floorRun.failure);
+    const std::vector<CCounted> counted = CountFramesOfEach(frames, intro, ncursesVersion);
+    ReportCounts(counted, Median(figures.cpuUs), Median(Figures(floorRun, frames).cpuUs));
     const std::vector<CConsoleFrame> longRecording = RecordGame(static_cast<int>(linkEscAt / frameMs) + 20);
     std::vector<std::vector<long long>> frameBytes;
     for (const CEncoding& encoding : encodings)
         frameBytes.push_back(FrameBytes(longRecording, encoding.make));
     ReportSlowLinks(encodings, frameBytes);
-    const bool goalsMet = ReportTargets(run, figures, encodings.front(), ncursesVersion.empty() ? nullptr : &encodings[1]);
+    const bool goalsMet =
+        ReportTargets(run, figures, encodings.front(), ncursesVersion.empty() ? nullptr : &encodings[1], counted.front().counts);
 
     RegisterMicrobenchmarks(recording, settlingFrames + 1, frames);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (options.check && !goalsMet) {
-        std::fprintf(stderr, "paddle_bench --check: the bytes or write() calls per frame miss their goals\n");
+        std::fprintf(stderr, "paddle_bench --check: the bytes, write() calls, instructions or system calls per frame miss "
+                             "their goals\n");
         return 1;
     }
     return 0;

@@ -55,8 +55,8 @@ int main(int argc, char* argv[])
         for (const CAnswer& answer : answers)
             if (Names(answer, argv[i]))
                 return Answer(answer.text);
-    // The whole game runs inside the construction; the object lives until the process ends.
-    static CGame* const game = new CGame;
-    (void)game;
+    // The whole game runs inside the construction: once made, the object is done with, and goes
+    // at once.
+    const CGame game;
     return 0;
 }

@@ -45,7 +45,7 @@ TEST_P(PresenterBackgroundEraseTest, EveryCellShowsItsBackground)
     CVtScreen screen(80, 25, U'.');
     screen.SetBackgroundErase(backgroundErase);
     CPresenter presenter(true, 80, 25, backgroundErase);
-    const CScreenBuffer buffer = BoxOverBlack();
+    CScreenBuffer buffer = BoxOverBlack();
     std::string first;
     screen.Feed(presenter.Present(buffer));
     EXPECT_EQ(CountDifferences(buffer, screen, true, &first), 0) << first;
@@ -58,7 +58,7 @@ TEST_P(PresenterBackgroundEraseTest, EveryCellShowsItsBackground)
 // Where the terminal erases in the background, blanks cost a control per run, not a space each.
 TEST(PresenterCostTest, ErasingIsCheaperWhereTheTerminalCan)
 {
-    const CScreenBuffer buffer = BoxOverBlack();
+    CScreenBuffer buffer = BoxOverBlack();
     const std::size_t erasing = CPresenter(true, 80, 25, true).Present(buffer).size();
     const std::size_t spaces = CPresenter(true, 80, 25, false).Present(buffer).size();
     EXPECT_LT(erasing * 10, spaces);

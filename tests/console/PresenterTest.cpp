@@ -429,7 +429,8 @@ TEST(PresenterTest, ExitSequenceFitsTheRoomTerminalsKeep)
     for (const int rows : {1, 24, 25, 256, 65535, 99999, INT_MAX}) {
         CPresenter presenter(true, 80, rows, true, longest);
         EXPECT_LE(presenter.ExitSequence().size(), CPresenter::longestExitSequence) << rows << " rows";
-        presenter.Present(CScreenBuffer(80, std::min(rows, 256)));
+        CScreenBuffer buffer(80, std::min(rows, 256));
+        presenter.Present(buffer);
         EXPECT_NE(presenter.ExitSequence().find(longestShape), std::string::npos) << rows << " rows";
         EXPECT_LE(presenter.ExitSequence().size(), CPresenter::longestExitSequence) << rows << " rows";
     }

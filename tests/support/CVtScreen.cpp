@@ -129,9 +129,12 @@ void CVtScreen::Feed(std::string_view bytes)
         const auto b = static_cast<unsigned char>(byte);
         if (!sequence.empty()) {
             sequence += static_cast<char>(b);
-            if (sequence.size() == 2 && b != '[') {
-                unknown.push_back(sequence);
-                sequence.clear();
+            if (sequence[1] != '[') {
+                // ESC, its intermediate bytes (ESC ( B, a character set, has one) and its final.
+                if (b < 0x20 || b > 0x2F) {
+                    unknown.push_back(sequence);
+                    sequence.clear();
+                }
             } else if (sequence.size() > 2 && b >= 0x40 && b <= 0x7E) {
                 const bool privateMode = sequence[2] == '?';
                 Control(static_cast<char>(b), sequence.substr(privateMode ? 3 : 2, sequence.size() - (privateMode ? 4 : 3)),

@@ -22,16 +22,15 @@ constexpr char positionRequest[] = "\x1b[6n";
 // The longest the way out waits for an answer on its way.
 constexpr long long answerWaitMostMs = 1500;
 
-CConsoleHost* running = nullptr;
-
 }  // namespace
 
-CConsoleHost& CConsoleHost::Instance()
+CConsoleHost* CConsoleHost::running = nullptr;
+bool CConsoleHost::takingPrinted = false;
+
+CConsoleHost& CConsoleHost::StartOnProcessTerminal()
 {
-    if (running == nullptr) {
-        Start(ProcessTerminal());
-        std::atexit(Stop);
-    }
+    Start(ProcessTerminal());
+    std::atexit(Stop);
     return *running;
 }
 
@@ -67,7 +66,8 @@ CConsoleHost::CConsoleHost(CTerminalIo& io)
 {
     if (traits.takesStandardOutput)
         capture.Start(
-            [](void* host, const char* bytes, std::size_t size) { static_cast<CConsoleHost*>(host)->Write(bytes, size); }, this);
+            [](void* host, const char* bytes, std::size_t size) { static_cast<CConsoleHost*>(host)->screen.Write(bytes, size); },
+            this);
     // Asked before anything is drawn, the terminal has answered by the time the first key comes,
     // where it answers at all: a terminal that has not is not waited for.
     if (traits.pacedByAnswers) {
@@ -225,7 +225,7 @@ void CConsoleHost::Refit()
 }
 
 // The game's screen, or the notice where the terminal is too small for it.
-const CScreenBuffer& CConsoleHost::Shown()
+CScreenBuffer& CConsoleHost::Shown()
 {
     return notice.TooSmall(terminalColumns, terminalRows) ? notice.For(terminalColumns, terminalRows) : screen;
 }
@@ -246,12 +246,17 @@ int CConsoleHost::TerminalRows()
 // always goes.
 void CConsoleHost::Present(bool last)
 {
+    TakePrinted();
     TakeResize();
     const long long now = terminal.Now();
     const bool paced = !last && traits.pacedByAnswers;
+    const bool askAgain = paced && pacer.ShouldAskAgain(now);
+    // With nothing to send, the terminal is not asked whether it could take it.
+    if (!last && !askAgain && presenter.UpToDate(Shown()))
+        return;
     if (!last && terminal.Backlogged())
         return;
-    if (paced && pacer.ShouldAskAgain(now)) {
+    if (askAgain) {
         terminal.Write(positionRequest, sizeof positionRequest - 1);
         pacer.AskedAlone(now);
     }

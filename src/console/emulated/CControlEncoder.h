@@ -99,8 +99,9 @@ inline int CControlEncoder::Repeat(char byte, int count, std::string* bytes)
 
 inline int CControlEncoder::AddNumber(int number, std::string* bytes)
 {
-    int digits = 1;
-    for (int rest = number; rest >= 10; rest /= 10)
+    // Compared rather than divided: a frame weighs many numbers, nearly all below 1,000.
+    int digits = number < 10 ? 1 : number < 100 ? 2 : 3;
+    for (int rest = number / 1000; rest > 0; rest /= 10)
         ++digits;
     if (bytes != nullptr)
         AppendDigits(*bytes, number, digits);

@@ -61,9 +61,17 @@ void CPresenter::Fit(const CScreenBuffer& buffer)
         return;
     screen.Resize(fitColumns, fitRows);
     presented.assign(static_cast<std::size_t>(fitColumns * fitRows), notPresented);
+    touchMark = 0;
 }
 
-const std::string& CPresenter::Present(const CScreenBuffer& buffer)
+bool CPresenter::UpToDate(const CScreenBuffer& buffer) const
+{
+    return !repaint && buffer.TouchMark() == touchMark && !buffer.Touched() &&
+           screen.CursorX() == std::min(buffer.CursorX(), Columns() - 1) &&
+           screen.CursorY() == std::min(buffer.CursorY(), Rows() - 1);
+}
+
+const std::string& CPresenter::Present(CScreenBuffer& buffer)
 {
     out.clear();
     Fit(buffer);
@@ -108,32 +116,41 @@ const std::string& CPresenter::Present(const CScreenBuffer& buffer)
     }
     MoveTo(std::min(buffer.CursorX(), Columns() - 1), std::min(buffer.CursorY(), Rows() - 1));
     UpdateExitSequence();
+    touchMark = buffer.TakeTouched();
     return out;
 }
 
 // Where the buffer is not as it was when last presented: for each such row, the span from its
-// first changed cell to its last. Rows are compared as bytes: every frame compares the whole
-// screen, and a cell's bytes are its value.
+// first changed cell to its last. Only the cells written since can have changed, where this
+// presenter took the buffer's record of them last; otherwise every row is compared. Cells are
+// compared as bytes: a cell's bytes are its value.
 void CPresenter::FindChanges(const CScreenBuffer& buffer)
 {
     static_assert(std::has_unique_object_representations_v<CCell>, "equal cells have equal bytes");
     changes.clear();
-    const int columns = Columns();
-    const int rows = Rows();
-    const std::size_t rowBytes = static_cast<std::size_t>(columns) * sizeof(CCell);
-    const CCell* lastPresented = presented.data();
-    for (int y = 0; y < rows; ++y, lastPresented += columns) {
-        const CCell* cells = &buffer.At(0, y);
-        if (std::memcmp(cells, lastPresented, rowBytes) == 0)
-            continue;
-        int first = 0;
-        while (SameBytes(cells[first], lastPresented[first]))
-            ++first;
-        int end = columns;
-        while (SameBytes(cells[end - 1], lastPresented[end - 1]))
-            --end;
-        changes.push_back({y, first, end});
+    if (buffer.TouchMark() != touchMark) {
+        for (int y = 0; y < Rows(); ++y)
+            FindChangedSpan(buffer, y, 0, Columns());
+        return;
     }
+    buffer.ForEachTouched([this, &buffer](int y, int first, int end) {
+        if (y < Rows() && first < Columns())
+            FindChangedSpan(buffer, y, first, std::min(end, Columns()));
+    });
+}
+
+// The changed span of row y between the columns first and end, where there is one.
+void CPresenter::FindChangedSpan(const CScreenBuffer& buffer, int y, int first, int end)
+{
+    const CCell* cells = &buffer.At(0, y);
+    const CCell* lastPresented = &presented[static_cast<std::size_t>(y * Columns())];
+    if (std::memcmp(cells + first, lastPresented + first, static_cast<std::size_t>(end - first) * sizeof(CCell)) == 0)
+        return;
+    while (SameBytes(cells[first], lastPresented[first]))
+        ++first;
+    while (SameBytes(cells[end - 1], lastPresented[end - 1]))
+        --end;
+    changes.push_back({y, first, end});
 }
 
 // The background of the blank cells that are the most on the screen, when they are more than
@@ -168,6 +185,7 @@ void CPresenter::Clear(int background)
     screen.SetColours(-1, background, out);
     screen.Clear(out);
     std::fill(presented.begin(), presented.end(), notPresented);
+    touchMark = 0;
 }
 
 // The span's changed cells as pieces: runs of blanks that one ECH erases for less than spaces
@@ -186,7 +204,7 @@ void CPresenter::CollectPieces(const CScreenBuffer& buffer, const CChangedSpan& 
             continue;
         if (shown.blank && screen.ErasesIn(shown.background)) {
             int spaces = 0;
-            const int end = EraseEnd(buffer, x, y, shown.background, spaces);
+            const int end = EraseEnd(buffer, x, span, shown.background, spaces);
             if (end > x) {
                 pieces.push_back({x, y, end, -1, shown.background, spaces, true, false});
                 x = end - 1;
@@ -209,13 +227,14 @@ void CPresenter::CollectPieces(const CScreenBuffer& buffer, const CChangedSpan& 
 
 // Where one ECH from the changed blank cell at x ends, or x where spaces cost no more: it may
 // go on over blank cells of this background that stay, which spaces would write again or a
-// move would pass. `spaces` receives what spaces cost.
-int CPresenter::EraseEnd(const CScreenBuffer& buffer, int x, int y, int background, int& spaces) const
+// move would pass, up to the last changed one of the span. `spaces` receives what spaces cost.
+int CPresenter::EraseEnd(const CScreenBuffer& buffer, int x, const CChangedSpan& span, int background, int& spaces) const
 {
+    const int y = span.y;
     int end = x + 1;
     int staying = 0;
     spaces = 1;
-    for (int i = x + 1; i < Columns(); ++i) {
+    for (int i = x + 1; i < span.end; ++i) {
         const CCell& cell = buffer.At(i, y);
         if (!cell.written)
             break;
@@ -309,19 +328,28 @@ int CPresenter::MoveCost(int fromX, int fromY, int x, int y, EMove* form) const
         return 0;
     int cost = CControlEncoder::Position(x, y);
     EMove shortest = EMove::absolute;
+    // A horizontal move is weighed cell by cell only where even its least could make the move
+    // shorter: rewriting a cell takes a byte at least.
+    auto leastHorizontal = [](int from, int to) {
+        const int control = CControlEncoder::Horizontal(from, to);
+        return to > from ? std::min(to - from, control) : control;
+    };
     if (fromY >= 0) {
         const int vertical = CControlEncoder::Vertical(fromY, y);
-        if (fromX >= 0) {
+        if (fromX >= 0 && vertical + leastHorizontal(fromX, x) < cost) {
             const int relative = vertical + HorizontalCost(fromX, x, y);
             if (relative < cost) {
                 cost = relative;
                 shortest = EMove::fromCursor;
             }
         }
-        const int fromLineStart = vertical + CControlEncoder::CarriageReturn() + HorizontalCost(0, x, y);
-        if (fromLineStart < cost) {
-            cost = fromLineStart;
-            shortest = EMove::fromLineStart;
+        const int lineStart = vertical + CControlEncoder::CarriageReturn();
+        if (lineStart + leastHorizontal(0, x) < cost) {
+            const int fromLineStart = lineStart + HorizontalCost(0, x, y);
+            if (fromLineStart < cost) {
+                cost = fromLineStart;
+                shortest = EMove::fromLineStart;
+            }
         }
     }
     if (form != nullptr)

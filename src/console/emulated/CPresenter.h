@@ -3,6 +3,7 @@
 #include "CScreenBuffer.h"
 #include "CTerminalScreen.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,13 @@ public:
     void Resize(int columns, int rows);
 
     // The bytes that bring the terminal to the buffer's state, for the cells that fit on
-    // both; the terminal's cursor is left at the buffer's cursor.
-    const std::string& Present(const CScreenBuffer& buffer);
+    // both; the terminal's cursor is left at the buffer's cursor. It takes the buffer's record of
+    // what has been written (CScreenBuffer::TakeTouched): the next presentation compares only
+    // what is written after it, unless another took the record meanwhile.
+    const std::string& Present(CScreenBuffer& buffer);
+    // Whether a presentation would send nothing: nothing written since the last one, the cursor
+    // where the buffer's is and no repaint due.
+    bool UpToDate(const CScreenBuffer& buffer) const;
     // Whether the last presentation cleared the terminal and drew every cell again.
     bool Repainted() const { return repainted; }
 
@@ -75,10 +81,11 @@ private:
     int Rows() const { return screen.Rows(); }
     void Fit(const CScreenBuffer& buffer);
     void FindChanges(const CScreenBuffer& buffer);
+    void FindChangedSpan(const CScreenBuffer& buffer, int y, int first, int end);
     int BlankBackgroundOfMost(const CScreenBuffer& buffer, bool changedOnly) const;
     void Clear(int background);
     void CollectPieces(const CScreenBuffer& buffer, const CChangedSpan& span);
-    int EraseEnd(const CScreenBuffer& buffer, int x, int y, int background, int& spaces) const;
+    int EraseEnd(const CScreenBuffer& buffer, int x, const CChangedSpan& span, int background, int& spaces) const;
     CPiece& NextPiece();
     void DrawPiece(const CScreenBuffer& buffer, const CPiece& piece);
     int NextMoveCost(const CScreenBuffer& buffer, const CPiece& drawing, int x) const;
@@ -91,6 +98,7 @@ private:
     int terminalRows;
     CTerminalScreen screen;             // the cells of the buffer that fit on the terminal, as the terminal shows them
     std::vector<CCell> presented;       // the buffer as last presented, to skip unchanged cells
+    std::uint64_t touchMark = 0;        // of the buffer's record begun at the last presentation; 0: none to go by
     std::vector<CChangedSpan> changes;  // this presentation's, and its pieces
     std::vector<CPiece> pieces;
     bool repaint = false;

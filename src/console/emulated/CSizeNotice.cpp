@@ -31,7 +31,7 @@ bool CSizeNotice::TooSmall(int columns, int rows) const
     return (columns > 0 && columns < neededColumns) || (rows > 0 && rows < neededRows);
 }
 
-const CScreenBuffer& CSizeNotice::For(int columns, int rows)
+CScreenBuffer& CSizeNotice::For(int columns, int rows)
 {
     if (!notice || notice->Width() != columns || notice->Height() != rows) {
         notice.emplace(columns, rows);

@@ -16,8 +16,8 @@ public:
     // taken for one that fits.
     bool TooSmall(int columns, int rows) const;
     // The notice on a screen of the terminal's size, made again only where the size changed; the
-    // cursor behind its last character.
-    const CScreenBuffer& For(int columns, int rows);
+    // cursor behind its last character. A presentation takes its record of what was written.
+    CScreenBuffer& For(int columns, int rows);
 
 private:
     void Draw();

@@ -16,6 +16,16 @@ void CTerminalScreen::Resize(int newColumns, int newRows)
     columns = newColumns;
     rows = newRows;
     cells.assign(static_cast<std::size_t>(columns * rows), CCell{});
+    drawnInRow.assign(static_cast<std::size_t>(rows), columns);
+}
+
+// Every change of a cell goes through here, so that each row's count of cells with anything on
+// them stays true.
+void CTerminalScreen::Set(int x, int y, const CCell& cell)
+{
+    CCell& shown = cells[static_cast<std::size_t>(y * columns + x)];
+    drawnInRow[static_cast<std::size_t>(y)] += static_cast<int>(Drawn(cell)) - static_cast<int>(Drawn(shown));
+    shown = cell;
 }
 
 void CTerminalScreen::Forget()
@@ -73,8 +83,9 @@ void CTerminalScreen::Put(unsigned char glyph, std::string& bytes)
     const bool blank = glyph == ' ';
     // Written in colours not known, the cell is not known either.
     const bool known = Background() >= 0 && (blank || Foreground() >= 0);
-    Cell(cursorX, cursorY) = {glyph, static_cast<unsigned char>(blank || !known ? 0 : Foreground()),
-                              static_cast<unsigned char>(known ? Background() : 0), blank, known};
+    Set(cursorX, cursorY,
+        {glyph, static_cast<unsigned char>(blank || !known ? 0 : Foreground()),
+         static_cast<unsigned char>(known ? Background() : 0), blank, known});
     cursorX = cursorX + 1 < columns ? cursorX + 1 : -1;
 }
 
@@ -90,13 +101,20 @@ CTerminalScreen::CCell CTerminalScreen::Erased() const
 void CTerminalScreen::Erase(int count, std::string& bytes)
 {
     CControlEncoder::Erase(count, &bytes);
-    std::fill_n(&Cell(cursorX, cursorY), std::min(count, columns - cursorX), Erased());
+    const CCell erased = Erased();
+    CCell* const first = &cells[static_cast<std::size_t>(cursorY * columns + cursorX)];
+    CCell* const end = first + std::min(count, columns - cursorX);
+    const auto wasDrawn = std::count_if(first, end, Drawn);
+    std::fill(first, end, erased);
+    drawnInRow[static_cast<std::size_t>(cursorY)] += static_cast<int>((Drawn(erased) ? end - first : 0) - wasDrawn);
 }
 
 void CTerminalScreen::Clear(std::string& bytes)
 {
     CControlEncoder::Clear(&bytes);
-    std::fill(cells.begin(), cells.end(), Erased());
+    const CCell erased = Erased();
+    std::fill(cells.begin(), cells.end(), erased);
+    std::fill(drawnInRow.begin(), drawnInRow.end(), Drawn(erased) ? columns : 0);
 }
 
 void CTerminalScreen::ShapeCursor(std::string& bytes)
@@ -142,15 +160,7 @@ int CTerminalScreen::RowBelowDrawing(int height) const
     if (cells.empty())
         return height;
     int lowest = height - 1;
-    auto empty = [this](int y) {
-        for (int x = 0; x < columns; ++x) {
-            const CCell& cell = At(x, y);
-            if (!cell.known || !cell.blank || cell.background != 0)
-                return false;
-        }
-        return true;
-    };
-    while (lowest >= 0 && empty(lowest))
+    while (lowest >= 0 && drawnInRow[static_cast<std::size_t>(lowest)] == 0)
         --lowest;
     return lowest + 1;
 }

@@ -99,7 +99,8 @@ private:
         return newForeground < 0 && newBackground >= 8 && !looks.brightBackgrounds;
     }
     int Colours(int newForeground, int newBackground, std::string* bytes) const;
-    CCell& Cell(int x, int y) { return cells[static_cast<std::size_t>(y * columns + x)]; }
+    void Set(int x, int y, const CCell& cell);
+    static bool Drawn(const CCell& cell) { return !cell.known || !cell.blank || cell.background != 0; }
     CCell Erased() const;
     int RowBelowDrawing(int height) const;
 
@@ -109,6 +110,7 @@ private:
     int columns = 0;
     int rows = 0;
     std::vector<CCell> cells;
+    std::vector<int> drawnInRow;  // the cells of each row with anything on them, as RowBelowDrawing counts
     int cursorX = -1;
     int cursorY = -1;
     // The colours the SGR set, and whether in reverse video: a cell written now shows them swapped.

@@ -5,6 +5,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -30,6 +31,23 @@ void WriteText(const char* text, std::size_t size)
     CConsoleHost::Instance().Write(text, size);
     if (observer != nullptr)
         observer->TextWritten(text, size);
+}
+
+int WriteFormatted(const char* format, va_list values)
+{
+    va_list again;
+    va_copy(again, values);
+    char text[256];
+    const int size = std::vsnprintf(text, sizeof text, format, values);
+    if (size >= 0 && static_cast<std::size_t>(size) < sizeof text) {
+        WriteText(text, static_cast<std::size_t>(size));
+    } else if (size >= 0) {
+        std::string longer(static_cast<std::size_t>(size) + 1, '\0');
+        std::vsnprintf(longer.data(), longer.size(), format, again);
+        WriteText(longer.data(), static_cast<std::size_t>(size));
+    }
+    va_end(again);
+    return size;
 }
 
 }  // namespace
@@ -113,22 +131,28 @@ int _getch()
     return CConsoleHost::Instance().ReadKey();
 }
 
+// The game's own formats are a lone %c or %s, or text alone: those go to the screen as they are,
+// and only a format that needs formatting is formatted.
 int _cprintf(const char* format, ...)
 {
     va_list values;
     va_start(values, format);
-    va_list again;
-    va_copy(again, values);
-    char text[256];
-    const int size = std::vsnprintf(text, sizeof text, format, values);
-    va_end(values);
-    if (size >= 0 && static_cast<std::size_t>(size) < sizeof text) {
+    int size = 0;
+    const bool lone = format[0] == '%' && format[1] != '\0' && format[2] == '\0';
+    if (lone && format[1] == 'c') {
+        const char glyph = static_cast<char>(va_arg(values, int));
+        WriteText(&glyph, 1);
+        size = 1;
+    } else if (lone && format[1] == 's') {
+        const char* text = va_arg(values, const char*);
+        size = static_cast<int>(std::strlen(text));
         WriteText(text, static_cast<std::size_t>(size));
-    } else if (size >= 0) {
-        std::string longer(static_cast<std::size_t>(size) + 1, '\0');
-        std::vsnprintf(longer.data(), longer.size(), format, again);
-        WriteText(longer.data(), static_cast<std::size_t>(size));
+    } else if (std::strchr(format, '%') == nullptr) {
+        size = static_cast<int>(std::strlen(format));
+        WriteText(format, static_cast<std::size_t>(size));
+    } else {
+        size = WriteFormatted(format, values);
     }
-    va_end(again);
+    va_end(values);
     return size;
 }

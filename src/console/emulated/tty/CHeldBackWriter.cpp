@@ -26,11 +26,20 @@ void CHeldBackWriter::Write(const char* bytes, std::size_t size)
     }
 }
 
+std::size_t CHeldBackWriter::WriteAtOnce(const char* bytes, std::size_t size)
+{
+    const char* rest = bytes;
+    std::size_t left = size;
+    WriteNow(rest, left);
+    return size - left;
+}
+
 // Writes what the device takes now; `bytes` and `size` follow what is written, so that whoever
 // takes the job over goes on from there. Returns false while bytes are left that the device
 // does not take yet; a device that has gone takes nothing more, and its bytes are dropped.
 bool CHeldBackWriter::WriteNow(const char*& bytes, std::size_t& size)
 {
+    refused = false;
     while (size > 0) {
         const ssize_t written = device.Write(bytes, size);
         if (written > 0) {
@@ -39,6 +48,7 @@ bool CHeldBackWriter::WriteNow(const char*& bytes, std::size_t& size)
         } else if (written < 0 && errno == EAGAIN) {
             return false;
         } else if (written == 0 || errno != EINTR) {
+            refused = written < 0;
             size = 0;
         }
     }

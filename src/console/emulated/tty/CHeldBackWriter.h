@@ -39,6 +39,13 @@ public:
     // back. It allocates: never in a signal handler, and with the handlers that finish the
     // output held off.
     void Write(const char* bytes, std::size_t size);
+    // With nothing held back: writes what the device takes now of the bytes, holding nothing
+    // back, and returns how many it took (all of them where the device has gone). It changes
+    // nothing that Finish reads, so it needs no handler held off.
+    std::size_t WriteAtOnce(const char* bytes, std::size_t size);
+    // Whether the device refused the last bytes written (an error other than EAGAIN and EINTR),
+    // which were dropped.
+    bool Refused() const { return refused; }
     // Writes what the device takes now of the output held back.
     void WriteHeldBack() { WriteNow(pending, pendingSize); }
     // The bytes held back.
@@ -57,6 +64,7 @@ private:
     std::string heldBack;           // output the terminal has not taken yet
     const char* pending = nullptr;  // what of it is left, which a handler may finish
     std::size_t pendingSize = 0;
+    bool refused = false;
 };
 
 // The device of a terminal open on a descriptor, which the caller keeps open and non-blocking.

@@ -28,7 +28,9 @@ void CStdoutCapture::Start(CSink newSink, void* newContext)
 #endif
     if (stream == nullptr)
         return;
-    setvbuf(stream, nullptr, _IONBF, 0);  // every printf reaches the screen before it returns
+    // Buffered: printf formats straight into the stream's buffer, which the console takes before it
+    // next acts on the screen (CConsoleHost::TakePrinted).
+    setvbuf(stream, nullptr, _IOFBF, BUFSIZ);
     std::fflush(stdout);
     original = stdout;
     stdout = stream;

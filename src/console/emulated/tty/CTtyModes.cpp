@@ -88,6 +88,10 @@ termios CTtyModes::GameModes() const
     // A signal key discards no output already written, which could cut an escape sequence before
     // the way out writes its own.
     modes.c_lflag |= NOFLSH;
+    // A write from the background stops the game (SIGTTOU), or fails where nothing could resume
+    // it: so the game learns that another job has taken the terminal, without asking at every
+    // write.
+    modes.c_lflag |= TOSTOP;
     modes.c_cc[VMIN] = 1;   // a read returns once a byte is there
     modes.c_cc[VTIME] = 0;  // with no timer between bytes
     // clang-format on

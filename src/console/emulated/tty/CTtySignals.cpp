@@ -97,11 +97,17 @@ void CTtySignals::Install(CSignalTarget& terminal)
     SetHandler(SIGCONT, OnContinueSignal, SA_RESTART, &previous[SIGCONT]);
     SetHandler(SIGWINCH, OnResizeSignal, SA_RESTART, &previous[SIGWINCH]);
     SetHandler(SIGPIPE, SIG_IGN, 0, &previous[SIGPIPE]);
+    // A write from the background stops the game, whatever the parent made of SIGTTOU: ignored or
+    // held off, it would let the write through onto another job's screen.
+    SetHandler(SIGTTOU, SIG_DFL, 0, &previous[SIGTTOU]);
     const sigset_t heldOff = WaitSignals();
     sigprocmask(SIG_BLOCK, &heldOff, &found);
+    const sigset_t stopOnWrite = OneSignal(SIGTTOU);
+    sigprocmask(SIG_UNBLOCK, &stopOnWrite, nullptr);
     waitMask = found;
     for (int signal : waitSignals)
         sigdelset(&waitMask, signal);
+    sigdelset(&waitMask, SIGTTOU);
 }
 
 void CTtySignals::Remove()
@@ -112,7 +118,7 @@ void CTtySignals::Remove()
         for (int signal = 1; signal < NSIG; ++signal)
             if (sigismember(&ending, signal))
                 sigaction(signal, &previous[signal], nullptr);
-        for (int signal : {SIGTSTP, SIGCONT, SIGWINCH, SIGPIPE})
+        for (int signal : {SIGTSTP, SIGCONT, SIGWINCH, SIGPIPE, SIGTTOU})
             sigaction(signal, &previous[signal], nullptr);
         target = nullptr;
     }

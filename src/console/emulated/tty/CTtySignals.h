@@ -52,8 +52,9 @@ class CTtySignals {
 public:
     // Every signal whose default ends the process hands the terminal back first, then ends it as
     // it would have; Ctrl+Z hands it back while stopped; a resume takes it again; a resize asks
-    // for a repaint; SIGPIPE is ignored. A signal found ignored (nohup) stays ignored. From here
-    // on the stop, the resume and the resize are held off but in the wait.
+    // for a repaint; SIGPIPE is ignored; SIGTTOU stops the process (a write from the background).
+    // A signal found ignored (nohup) stays ignored, but SIGTTOU. From here on the stop, the resume
+    // and the resize are held off but in the wait.
     void Install(CSignalTarget& target);
     // The dispositions and the signal mask found, put back: a stop, a resume or a resize that
     // came since the last wait takes its own course then.

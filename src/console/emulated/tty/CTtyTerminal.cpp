@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/select.h>
 #include <unistd.h>
 
 namespace {
@@ -28,6 +29,23 @@ constexpr char autoWrapOn[] = "\x1b[?7h";
 {
     std::fputs("paddle: needs a terminal to play in (over SSH: ssh -t)\n", stderr);
     std::exit(1);
+}
+
+// Waits up to `milliseconds` (-1: no limit) for input on `fd`, with `mask` in force for the wait
+// alone; as ppoll, where there is one, or pselect (POSIX), where not (macOS).
+int WaitReadable(int fd, int milliseconds, const sigset_t& mask)
+{
+    const timespec timeout{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000};
+    const timespec* limit = milliseconds < 0 ? nullptr : &timeout;
+#if defined(PADDLE_HAVE_PPOLL)
+    pollfd input{fd, POLLIN, 0};
+    return ppoll(&input, 1, limit, &mask);
+#else
+    fd_set input;
+    FD_ZERO(&input);
+    FD_SET(fd, &input);
+    return pselect(fd + 1, &input, nullptr, nullptr, limit, &mask);
+#endif
 }
 
 }  // namespace
@@ -102,9 +120,9 @@ void CTtyTerminal::Resized()
 }
 
 // Another job took the terminal during play (the shell, once the script that started the game
-// ended). The game waits, stopped, until it is brought back, as at its start; where nothing can
-// bring it back (the stop does not take: a process group no shell knows), it ends as on a
-// hang-up, leaving the terminal to the job that has it.
+// ended), and a write was refused for it. The game waits, stopped, until it is brought back, as at
+// its start; where nothing can bring it back (the stop does not take: a process group no shell
+// knows), it ends as on a hang-up, leaving the terminal to the job that has it.
 void CTtyTerminal::WaitForForegroundAgain()
 {
     {
@@ -166,13 +184,12 @@ CTerminalTraits CTtyTerminal::Traits()
             .looks = TerminalLooks(std::getenv("TERM"))};
 }
 
+// A read that does not wait, with no output to write meanwhile, reads at once: the descriptor
+// never blocks. From the background the read stops the game (SIGTTIN), or fails where nothing
+// can resume it, which ends it as a hang-up does, touching nothing.
 int CTtyTerminal::Read(unsigned char* bytes, int size, int timeoutMs)
 {
-    if (!modes.InForeground()) {
-        WaitForForegroundAgain();
-        return 0;
-    }
-    if (!WaitForInput(timeoutMs))
+    if ((timeoutMs != 0 || Backlogged()) && !WaitForInput(timeoutMs))
         return 0;
     const ssize_t count = read(fd, bytes, static_cast<std::size_t>(size));
     if (count > 0)
@@ -182,26 +199,41 @@ int CTtyTerminal::Read(unsigned char* bytes, int size, int timeoutMs)
     HangUp();  // end of file or an error on a terminal that was open: it has gone for good
 }
 
-// The signals are held off while the output held back changes, so that a handler that hands
-// the terminal back finishes it first.
+// What the terminal takes at once changes nothing a handler reads; the signals are held off only
+// while output is held back, so that a handler that hands the terminal back finishes it first. (A
+// handler that lands between a write the terminal took only in part and that mask finds nothing
+// held back: the exit sequence it writes begins with ESC, which ends a control cut short.) From
+// the background a write stops the game (TOSTOP, SIGTTOU), or fails where nothing can resume it:
+// then the game ends as on a hang-up.
 void CTtyTerminal::Write(const char* bytes, std::size_t size)
 {
-    if (!modes.InForeground()) {
-        WaitForForegroundAgain();
-        return;  // the screen is repainted whole now
+    if (output.HeldBack() == 0) {
+        const std::size_t taken = output.WriteAtOnce(bytes, size);
+        bytes += taken;
+        size -= taken;
     }
-    const CHeldSignals held(HandledSignals());
-    output.Write(bytes, size);
+    if (size > 0) {
+        const CHeldSignals held(HandledSignals());
+        output.Write(bytes, size);
+    }
+    if (output.Refused() && !modes.InForeground())
+        WaitForForegroundAgain();
 }
 
-// Output held back, or, where the terminal tells (a serial line does; a pseudo-terminal, whose
-// reader is another program, does not), waiting in the terminal's own queue. The size held back
-// is read under the mask that holds off the handlers that change it and return (a stop, a
-// resume): they run only in the wait.
+// Output held back, and from then on, where the terminal tells (a serial line does; a
+// pseudo-terminal, whose reader is another program, does not), until its own queue has drained
+// behind it: while the terminal keeps up, it is not asked. The size held back is read under the
+// mask that holds off the handlers that change it and return (a stop, a resume): they run only in
+// the wait.
 bool CTtyTerminal::Backlogged()
 {
+    if (output.HeldBack() > 0) {
+        draining = true;
+        return true;
+    }
     int queued = 0;
-    return output.HeldBack() > 0 || (ioctl(fd, TIOCOUTQ, &queued) == 0 && queued > 0);
+    draining = draining && ioctl(fd, TIOCOUTQ, &queued) == 0 && queued > 0;
+    return draining;
 }
 
 // Waits for input up to `milliseconds` (-1: no limit), writing the output held back meanwhile
@@ -218,9 +250,7 @@ bool CTtyTerminal::WaitForInput(int milliseconds)
         int wait = milliseconds < 0 ? -1 : static_cast<int>(std::max(end - device.Now(), 0LL));
         if (backlogged)
             wait = wait < 0 ? retryMs : std::min(wait, retryMs);
-        pollfd input{fd, POLLIN, 0};
-        const timespec timeout{wait / 1000, static_cast<long>(wait % 1000) * 1000000};
-        const int ready = ppoll(&input, 1, wait < 0 ? nullptr : &timeout, &signals.WaitMask());
+        const int ready = WaitReadable(fd, wait, signals.WaitMask());
         if (ready < 0)
             CTtySignals::LetThrough();  // a stop taken in the wait leaves its resume held off behind it
         if (ready != 0)
@@ -243,8 +273,6 @@ long long CTtyTerminal::Now()
 
 int CTtyTerminal::Sleep(int milliseconds)
 {
-    if (!modes.InForeground())
-        WaitForForegroundAgain();
     const long long end = device.Now() + milliseconds;
     WaitForInput(milliseconds);
     return static_cast<int>(std::max(end - device.Now(), 0LL));

@@ -63,6 +63,7 @@ private:
     CTtySignals signals;
     bool holding = false;     // the terminal is the game's, from taking it to handing it back
     bool modesTaken = false;  // the game's modes are in force
+    bool draining = false;    // output was held back, and the terminal's queue may not have drained yet
     char exitSequence[CPresenter::longestExitSequence]{};
     std::size_t exitSize = 0;
     volatile std::sig_atomic_t repaint = 0;
