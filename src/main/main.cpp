@@ -55,8 +55,10 @@ int main(int argc, char* argv[])
         for (const CAnswer& answer : answers)
             if (Names(answer, argv[i]))
                 return Answer(answer.text);
-    // The whole game runs inside the construction: once made, the object is done with, and goes
-    // at once.
-    const CGame game;
+    // The whole game runs inside the construction. The game object is made on the heap and lives
+    // until the process ends; it is never destroyed, since nothing is left to do with it once its
+    // construction returns (the console hands the terminal back at exit, after main). The pointer
+    // keeps it reachable to the end, so that a leak checker takes it for what it is.
+    [[maybe_unused]] static CGame* const game = new CGame;
     return 0;
 }
