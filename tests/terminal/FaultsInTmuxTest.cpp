@@ -248,7 +248,10 @@ TEST_P(StopAndFg, ResumeTheGameWhereItWas)
     EXPECT_EQ(game.Run().Read("stopped"), game.Run().SttyBefore()) << "the terminal's modes while the game is stopped";
     EXPECT_EQ(pane.Query("#{cursor_flag}"), "1");
     if (GetParam().handsBack) {
-        EXPECT_EQ(game.CursorShapeAsked(), game.OwnCursorShape()) << "the cursor's shape while the game is stopped";
+        // The pane's bytes reach the file they are recorded in a moment after the pane shows them.
+        const int own = game.OwnCursorShape();
+        EXPECT_TRUE(PollUntil([&] { return game.CursorShapeAsked() == own; }))
+            << "the cursor's shape while the game is stopped: " << game.CursorShapeAsked() << ", not " << own;
     }
 
     pane.SendKeys({"fg", "Enter"});
@@ -258,7 +261,7 @@ TEST_P(StopAndFg, ResumeTheGameWhereItWas)
         return ShowsFrame(screen);
     })) << "the screen was not repainted";
     EXPECT_TRUE(PollUntil([&] { return ProcessState(game.Pid()) != 'T'; })) << "the game stays stopped";
-    EXPECT_EQ(game.CursorShapeAsked(), 4) << "the underline cursor not asked for again";
+    EXPECT_TRUE(PollUntil([&] { return game.CursorShapeAsked() == 4; })) << "the underline cursor not asked for again";
     // The same game: the cheat mode still off, the pad where it was, the scores kept, and the
     // ball on from where it stopped.
     EXPECT_EQ(resumed.cheat, "cheat off  ");
