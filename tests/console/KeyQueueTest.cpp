@@ -58,6 +58,10 @@ TEST(KeyQueueTest, KeepsOnlyTheFirstCopyOfAKeyAndABegunPair)
     EXPECT_FALSE(queue.KeepOnly(esc));
     queue.Add(std::vector<CKey>(CKeyQueue::maxWaitingCodes, CKey{'y'}), 300, true);
     EXPECT_EQ(TakeAll(queue).size(), CKeyQueue::maxWaitingCodes) << "the room counted again";
+    queue.Add({esc, tab}, 400, true);
+    EXPECT_TRUE(queue.KeepOnly(tab));
+    queue.Add({esc}, 500, true);
+    EXPECT_EQ(TakeAll(queue), (CCodes{9, 27})) << "an Esc dropped is not taken for one waiting";
 }
 
 TEST(KeyQueueTest, DropsWhatHasWaitedASecondButNeverHalfAPair)

@@ -89,6 +89,7 @@ bool CKeyQueue::KeepOnly(const CKey& kept)
         *staying++ = key;
     }
     waiting.erase(staying, waiting.end());
+    escWaiting = found && kept == esc;  // a begun pair is never an Esc
     return found;
 }
 
