@@ -218,7 +218,8 @@ struct CStop {
     const char* name;
     std::function<void(CPaneGame&)> stop;
     // The game hands back what it set before it stops (the cursor's shape): not where the shell
-    // has the terminal already, which the game then never touches.
+    // has the terminal already, which the game then never touches. Checked where the game is sure
+    // to stop before the shell takes the terminal.
     bool handsBack;
 };
 
@@ -281,7 +282,17 @@ TEST_P(StopAndFg, ResumeTheGameWhereItWas)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tmux, StopAndFg,
-                         ::testing::Values(CStop{"CtrlZ", [](CPaneGame& game) { game.Pane().SendKeys({"C-z"}); }, true},
+                         // Ctrl+Z stops the script that runs the game as well, and the shell takes the terminal once
+                         // that script has stopped: the game's own handler may find the terminal the shell's already.
+                         ::testing::Values(CStop{"CtrlZ", [](CPaneGame& game) { game.Pane().SendKeys({"C-z"}); }, false},
+                                           // What Ctrl+Z does where the game wins that race, played out in order.
+                                           CStop{"GameStoppedFirst",
+                                                 [](CPaneGame& game) {
+                                                     kill(game.Pid(), SIGTSTP);
+                                                     PollUntil([&] { return ProcessState(game.Pid()) == 'T'; }, 5s);
+                                                     kill(ParentOf(game.Pid()), SIGTSTP);
+                                                 },
+                                                 true},
                                            // The shell script that runs the game stops first and the interactive shell
                                            // takes the terminal before the game has handed it back: a race that Ctrl+Z
                                            // can lose, played out in order.
